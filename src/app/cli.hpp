@@ -1,0 +1,12 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace pelmora::app {
+
+// `pelmora call <command> [<json-args>]`: prints the JSON answer on stdout
+// (0), the error string on stderr (1); an unknown command or unreadable
+// arguments exit 2. With `events`, events go to stderr as JSON lines.
+int run_call(const std::string& command, const std::optional<std::string>& json_args, bool events);
+
+}  // namespace pelmora::app

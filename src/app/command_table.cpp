@@ -1,0 +1,161 @@
+#include <algorithm>
+
+#include "app/app_commands.hpp"
+#include "app/args.hpp"
+#include "app/registry.hpp"
+#include "app/runtime.hpp"
+#include "cleanup/deletion.hpp"
+#include "cleanup/image_preview.hpp"
+#include "cleanup/reveal.hpp"
+#include "disk_explorer/explorer_scan.hpp"
+#include "disk_explorer/volumes.hpp"
+#include "duplicates/duplicate_scan.hpp"
+#include "junk/junk_scan.hpp"
+#include "large_files/large_file_scan.hpp"
+#include "logging/log.hpp"
+#include "logging/log_commands.hpp"
+#include "overview/directory_scan.hpp"
+#include "overview/disk_info.hpp"
+#include "overview/home_breakdown.hpp"
+#include "permissions/access_probe.hpp"
+
+namespace pelmora {
+namespace {
+
+using logging::Field;
+using logging::debug_opt;
+
+// Decodes with `decode` (a Result) or answers its error.
+#define DECODE(var, expr)            \
+    auto var##_r = (expr);           \
+    if (!var##_r) return fail(var##_r.error()); \
+    auto var = std::move(*var##_r)
+
+// The three long scans: a span named after the command for the task's own
+// records, the start record, then the body on the blocking pool. The span
+// stays on the task thread; the scan's records carry none.
+Reply scan_task(const char* span_name, std::vector<Field> span_fields,
+                const std::function<void()>& start_record, const std::function<Reply()>& body) {
+    logging::Span span(span_name, std::move(span_fields));
+    start_record();
+    Reply answer = fail("");
+    auto outcome = runtime::run_blocking([&] { answer = body(); });
+    if (!outcome.completed) return fail("Task join error: " + outcome.failure);
+    return answer;
+}
+
+std::vector<CommandSpec> build_table() {
+    using M = CommandMode;
+    return {
+        {"format_size", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(bytes, args::req_u64(a, "bytes", "format_size"));
+             return overview::format_size_command(bytes);
+         }},
+        {"is_dev_mode", M::Sync, [](const Json&, const CallContext&) { return app::is_dev_mode_command(); }},
+        {"delete_files", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(paths, args::req_strings(a, "paths", "delete_files"));
+             return cleanup::delete_files_command(paths);
+         }},
+        {"list_volumes", M::Sync, [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},
+        {"log_frontend", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(level, args::req_string(a, "level", "log_frontend"));
+             DECODE(message, args::req_string(a, "message", "log_frontend"));
+             DECODE(context, args::opt_string(a, "context", "log_frontend"));
+             return logging::log_frontend_command(level, message, context);
+         }},
+        {"get_log_path", M::Sync, [](const Json&, const CallContext&) { return logging::get_log_path_command(); }},
+        {"get_disk_info", M::Sync, [](const Json&, const CallContext&) { return overview::get_disk_info_command(); }},
+        {"scan_directory", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(path, args::req_string(a, "path", "scan_directory"));
+             DECODE(depth, args::req_u32(a, "depth", "scan_directory"));
+             return overview::scan_directory_command(path, depth);
+         }},
+        {"scan_junk_files", M::AsyncWrapper, [](const Json&, const CallContext&) -> Reply {
+             return scan_task(
+                 "scan_junk_files", {},
+                 [] { LOG_INFO("pelmora_lib::junk", "Starting junk files scan"); },
+                 [] { return junk::scan_junk_files_command(); });
+         }},
+        {"open_log_folder", M::Sync, [](const Json&, const CallContext&) { return logging::open_log_folder_command(); }},
+        {"scan_large_files", M::AsyncWrapper, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(given, args::opt_u64(a, "minSizeMb", "scan_large_files"));
+             uint64_t min_size_mb = given.value_or(100);
+             return scan_task(
+                 "scan_large_files", {{"min_size_mb", debug_opt(given)}},
+                 [&] { LOG_INFO("pelmora_lib::large_files", "Starting large files scan", {"min_size_mb", min_size_mb}); },
+                 [&] { return large_files::scan_large_files_command(min_size_mb); });
+         }},
+        {"reveal_in_finder", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(path, args::req_string(a, "path", "reveal_in_finder"));
+             return cleanup::reveal_in_finder_command(path);
+         }},
+        {"read_image_base64", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(path, args::req_string(a, "path", "read_image_base64"));
+             return cleanup::read_image_base64_command(path);
+         }},
+        {"set_debug_logging", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(enabled, args::req_bool(a, "enabled", "set_debug_logging"));
+             return logging::set_debug_logging_command(enabled);
+         }},
+        {"get_hardware_info", M::Sync, [](const Json&, const CallContext&) { return app::get_hardware_info_command(); }},
+        {"scan_duplicate_files", M::AsyncWrapper, [](const Json& a, const CallContext&) -> Reply {
+             DECODE(given, args::opt_u64(a, "minSizeKb", "scan_duplicate_files"));
+             uint64_t min_size_kb = given.value_or(1);
+             return scan_task(
+                 "scan_duplicate_files", {{"min_size_kb", debug_opt(given)}},
+                 [&] { LOG_INFO("pelmora_lib::duplicates", "Starting duplicate files scan", {"min_size_kb", min_size_kb}); },
+                 [&] { return duplicates::scan_duplicate_files_command(min_size_kb); });
+         }},
+        {"analyze_home_directory", M::Sync, [](const Json&, const CallContext&) { return overview::analyze_home_directory_command(); }},
+        {"check_full_disk_access", M::Sync, [](const Json&, const CallContext&) { return permissions::check_full_disk_access_command(); }},
+        {"scan_disk_for_explorer", M::AsyncInTask, [](const Json& a, const CallContext& ctx) -> Reply {
+             disk_explorer::ExplorerArgs ea;
+             DECODE(target, args::opt_string(a, "targetPath", "scan_disk_for_explorer"));
+             DECODE(min_size, args::opt_f64(a, "minSizeMb", "scan_disk_for_explorer"));
+             DECODE(depth, args::opt_u32(a, "maxDepth", "scan_disk_for_explorer"));
+             DECODE(force, args::opt_bool(a, "forceRescan", "scan_disk_for_explorer"));
+             ea.target_path = target;
+             ea.min_size_mb = min_size;
+             ea.max_depth = depth;
+             ea.force_rescan = force;
+             return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events);
+         }},
+        {"request_full_disk_access", M::Sync, [](const Json&, const CallContext&) { return permissions::request_full_disk_access_command(); }},
+        {"is_debug_logging_enabled", M::Sync, [](const Json&, const CallContext&) { return logging::is_debug_logging_enabled_command(); }},
+        {"open_full_disk_access_preferences", M::Sync, [](const Json&, const CallContext&) { return permissions::open_full_disk_access_preferences_command(); }},
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& command_table() {
+    static const std::vector<CommandSpec> table = build_table();
+    return table;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+    const auto& t = command_table();
+    auto it = std::find_if(t.begin(), t.end(), [&](const CommandSpec& c) { return c.name == name; });
+    return it == t.end() ? nullptr : &*it;
+}
+
+bool handle_command(std::string_view name, const Json& args, const CallContext& ctx, Responder respond,
+                    const SyncExecutor& run_sync) {
+    const CommandSpec* spec = find_command(name);
+    if (!spec) return false;
+    auto work = [spec, args, ctx, respond = std::move(respond)] {
+        Reply answer = fail("");
+        try {
+            answer = spec->run(args, ctx);
+        } catch (const std::exception& e) {
+            // A body that throws must still answer, and must not take the process down.
+            answer = fail(std::string(spec->name) + " failed: " + e.what());
+        }
+        respond(std::move(answer));
+    };
+    if (spec->mode == CommandMode::Sync) run_sync(std::move(work));
+    else runtime::spawn(std::move(work));
+    return true;
+}
+
+}  // namespace pelmora

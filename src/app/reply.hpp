@@ -1,0 +1,38 @@
+#pragma once
+// The value every command answers with: a JSON value on success, or one
+// human-readable error string. Errors are values here; nothing is thrown
+// across the command bridge.
+#include <expected>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace pelmora {
+
+// Keys keep their declared order, so records serialise field by field.
+using Json = nlohmann::ordered_json;
+
+// Internal results of command bodies: the value, or the error string.
+template <class T>
+using Result = std::expected<T, std::string>;
+
+inline std::unexpected<std::string> fail(std::string message) {
+    return std::unexpected<std::string>(std::move(message));
+}
+
+using Reply = Result<Json>;
+
+// The answer of a registered command whose body has not landed yet.
+inline std::unexpected<std::string> not_available(const std::string& command) {
+    return fail(command + " is not available yet");
+}
+
+// Converts a body's record result into a reply through the record's to_json.
+template <class T>
+Reply to_reply(const Result<T>& result) {
+    if (!result) return fail(result.error());
+    return Json(*result);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/reply.hpp"
+
+namespace pelmora::cleanup {
+
+Reply delete_files_command(const std::vector<std::string>& paths);
+
+}  // namespace pelmora::cleanup

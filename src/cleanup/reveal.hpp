@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+#include "app/reply.hpp"
+
+namespace pelmora::cleanup {
+
+Reply reveal_in_finder_command(const std::string& path);
+
+}  // namespace pelmora::cleanup

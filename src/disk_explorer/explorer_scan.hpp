@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/events.hpp"
+#include "app/reply.hpp"
+
+namespace pelmora::disk_explorer {
+
+struct ExplorerArgs {
+    std::optional<std::string> target_path;
+    std::optional<double> min_size_mb;
+    std::optional<uint32_t> max_depth;
+    std::optional<bool> force_rescan;
+};
+
+// Runs inside its own task; progress goes to `events` as "scan_progress".
+Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events);
+
+}  // namespace pelmora::disk_explorer

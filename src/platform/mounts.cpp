@@ -1,0 +1,144 @@
+#include "platform/mounts.hpp"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+namespace pelmora::platform {
+namespace {
+
+std::string unescape_octal(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() &&
+            s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' && s[i + 2] <= '7' &&
+            s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_spaces(std::string_view line) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ') ++j;
+        if (j > i) parts.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return parts;
+}
+
+std::string last_component(const std::string& path) {
+    std::filesystem::path p(path);
+    auto name = p.filename().string();
+    if (name.empty()) name = p.parent_path().filename().string();
+    return name.empty() ? path : name;
+}
+
+}  // namespace
+
+std::vector<MountEntry> parse_mountinfo(std::string_view text) {
+    std::vector<MountEntry> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        auto parts = split_spaces(line);
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        size_t dash = 0;
+        for (size_t i = 6; i < parts.size(); ++i)
+            if (parts[i] == "-") { dash = i; break; }
+        if (dash == 0 || dash + 1 >= parts.size()) continue;
+        MountEntry e;
+        auto devs = parts[2];
+        auto colon = devs.find(':');
+        if (colon == std::string_view::npos) continue;
+        unsigned maj = static_cast<unsigned>(std::strtoul(std::string(devs.substr(0, colon)).c_str(), nullptr, 10));
+        unsigned min = static_cast<unsigned>(std::strtoul(std::string(devs.substr(colon + 1)).c_str(), nullptr, 10));
+        e.device = makedev(maj, min);
+        e.root = unescape_octal(parts[3]);
+        e.mount_point = unescape_octal(parts[4]);
+        e.fs_type = std::string(parts[dash + 1]);
+        e.source = dash + 2 < parts.size() ? unescape_octal(parts[dash + 2]) : "";
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<MountEntry> read_mount_table() {
+    std::ifstream in("/proc/self/mountinfo");
+    if (!in) return {};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_mountinfo(ss.str());
+}
+
+bool is_real_local_fs(std::string_view t) {
+    static constexpr std::array<std::string_view, 22> kLocal = {
+        "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
+        "fuseblk", "hfs", "hfsplus", "apfs", "zfs", "jfs", "reiserfs", "nilfs2", "bcachefs", "udf",
+        "iso9660"};
+    for (auto l : kLocal)
+        if (t == l) return true;
+    return false;
+}
+
+std::optional<std::string> fs_label(const std::string& source) {
+    std::error_code ec;
+    auto source_real = std::filesystem::canonical(source, ec);
+    if (ec) return std::nullopt;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/disk/by-label", ec)) {
+        std::error_code ec2;
+        auto target = std::filesystem::canonical(entry.path(), ec2);
+        if (!ec2 && target == source_real) return unescape_octal(entry.path().filename().string());
+    }
+    return std::nullopt;
+}
+
+std::optional<VolumeFigures> volume_figures(const std::string& mount_point) {
+    struct statvfs st;
+    if (::statvfs(mount_point.c_str(), &st) != 0) return std::nullopt;
+    uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    return VolumeFigures{static_cast<uint64_t>(st.f_blocks) * unit,
+                         static_cast<uint64_t>(st.f_bavail) * unit};
+}
+
+std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
+    std::vector<Volume> out;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto& m = table[i];
+        if (!is_real_local_fs(m.fs_type)) continue;
+        bool hidden = false;
+        for (size_t j = i + 1; j < table.size(); ++j)
+            if (table[j].mount_point == m.mount_point) hidden = true;
+        if (hidden) continue;
+        auto figures = volume_figures(m.mount_point);
+        if (!figures) continue;
+        auto label = fs_label(m.source);
+        Volume v;
+        v.name = label ? *label : (m.mount_point == "/" ? "File System" : last_component(m.mount_point));
+        v.mount_point = m.mount_point;
+        v.total = figures->total;
+        v.available = figures->available;
+        v.mount = m;
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<Volume> list_local_volumes() { return list_local_volumes(read_mount_table()); }
+
+}  // namespace pelmora::platform

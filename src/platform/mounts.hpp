@@ -1,0 +1,53 @@
+#pragma once
+// The mount table (/proc/self/mountinfo) and volume figures (statvfs).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmora::platform {
+
+struct MountEntry {
+    uint64_t device = 0;     // major:minor packed with makedev
+    std::string root;        // path inside the file system that is mounted
+    std::string mount_point; // decoded (\040 and friends turned back into bytes)
+    std::string fs_type;
+    std::string source;
+};
+
+// Parses mountinfo text, in table order; malformed lines are skipped.
+std::vector<MountEntry> parse_mountinfo(std::string_view text);
+
+// The current process's mount table; empty when it cannot be read.
+std::vector<MountEntry> read_mount_table();
+
+// A file system that holds real local data (ext4, xfs, btrfs, vfat, ...), as
+// opposed to virtual (proc, sysfs, tmpfs, cgroup, overlay, squashfs, ...) and
+// network ones.
+bool is_real_local_fs(std::string_view fs_type);
+
+// The file-system label of a mount source (/dev/disk/by-label), if known.
+std::optional<std::string> fs_label(const std::string& source);
+
+struct VolumeFigures {
+    uint64_t total = 0;
+    uint64_t available = 0;  // space available to an unprivileged user
+};
+std::optional<VolumeFigures> volume_figures(const std::string& mount_point);
+
+// One qualifying volume of the disk list.
+struct Volume {
+    std::string name;         // label, else last component of the mount point; "/" -> label or "File System"
+    std::string mount_point;
+    uint64_t total = 0;
+    uint64_t available = 0;
+    MountEntry mount;
+};
+
+// Real local volumes whose figures can be read, in mount-table order; a mount
+// point mounted twice is listed once (the last mount hides the earlier ones).
+std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table);
+std::vector<Volume> list_local_volumes();
+
+}  // namespace pelmora::platform
