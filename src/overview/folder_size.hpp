@@ -1,0 +1,19 @@
+#pragma once
+// The shared folder-size measure: apparent bytes and number of regular files
+// below a path. The junk scan, the listings and deletion all use it.
+#include <cstdint>
+#include <filesystem>
+
+namespace pelmora::overview {
+
+struct FolderSize {
+    uint64_t bytes = 0;
+    uint64_t files = 0;
+};
+
+// Sum of the lengths of the regular files at or below `path`. A symbolic link
+// is followed only at `path` itself; unreadable entries are skipped; a missing
+// path measures (0, 0).
+FolderSize get_directory_size(const std::filesystem::path& path);
+
+}  // namespace pelmora::overview
