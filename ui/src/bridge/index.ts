@@ -1,0 +1,63 @@
+// The one way the interface talks to the native side.
+import { createDesktopTransport, desktopHandler } from './desktop';
+import { createHttpTransport, takeToken } from './http';
+import { isValidCommandName, TransportError, type EventHandler, type Transport } from './transport';
+
+export { errorText, TransportError } from './transport';
+export type { EventHandler } from './transport';
+
+let transport: Transport | null = null;
+
+function current(): Transport {
+  if (!transport) {
+    const handler = desktopHandler(window);
+    transport = handler
+      ? createDesktopTransport(window, handler)
+      : createHttpTransport(window, takeToken(window));
+  }
+  return transport;
+}
+
+/** Picks the transport now (reads the browser-mode token from the address). */
+export function initBridge(): void {
+  current();
+}
+
+/** Replaces the transport; for tests that run without a window. */
+export function setTransportForTests(next: Transport | null): void {
+  transport = next;
+}
+
+/**
+ * Calls a native command. Resolves with its JSON answer; rejects with the
+ * command's error string, or with a TransportError when the native side
+ * cannot be reached.
+ */
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  if (!isValidCommandName(cmd)) {
+    return Promise.reject(new TransportError(`Invalid command name: ${cmd}`));
+  }
+  return current().invoke(cmd, args) as Promise<T>;
+}
+
+/** Listens to a named native event; returns the function that stops listening. */
+export function listen(event: string, handler: EventHandler): () => void {
+  return current().listen(event, handler);
+}
+
+export async function getVersion(): Promise<string> {
+  const version = await invoke('plugin:app|version');
+  if (typeof version !== 'string') throw new TransportError('Unexpected version answer');
+  return version;
+}
+
+/** Opens an http, https or mailto address in the user's browser or mail program. */
+export async function openUrl(url: string): Promise<void> {
+  await invoke('plugin:opener|open_url', { url });
+}
+
+/** Starts moving the window with the mouse; nothing to move in a browser tab. */
+export async function startDragging(): Promise<void> {
+  if (current().kind !== 'desktop') return;
+  await invoke('plugin:window|start_dragging');
+}

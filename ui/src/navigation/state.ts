@@ -1,0 +1,144 @@
+// Navigation and task state held by the root component, and the reset that
+// every return to the home screen applies.
+import type {
+  DeleteResult,
+  DiskVolume,
+  DuplicateScanResult,
+  ExplorerResult,
+  JunkScanResult,
+  LargeFilesResult,
+  ScanProgress,
+} from '../types/records';
+
+export type TaskName = 'scan-everything' | 'disk-explorer';
+
+export const SECTIONS = ['junk', 'duplicates', 'large-files'] as const;
+export type SectionName = (typeof SECTIONS)[number];
+
+export type SmartScanPhase = 'idle' | 'scanning-junk' | 'scanning-duplicates' | 'scanning-large-files' | 'complete';
+export type DetailView = 'summary' | SectionName;
+
+export interface SmartScanState {
+  phase: SmartScanPhase;
+  junkResult: JunkScanResult | null;
+  duplicatesResult: DuplicateScanResult | null;
+  largeFilesResult: LargeFilesResult | null;
+  activeDetailView: DetailView;
+  reviewedSections: SectionName[];
+  selectedJunkCategories: string[];
+  selectedJunkItems: string[];
+  selectedDuplicates: string[];
+  selectedLargeFiles: string[];
+}
+
+export interface SectionCleanup {
+  status: 'idle' | 'cleaning' | 'done';
+  result: DeleteResult | null;
+}
+
+export type SectionCleanupStates = Record<SectionName, SectionCleanup>;
+
+/** What the explorer remembers of a clicked or hovered tile. */
+export interface NodeInfo {
+  name: string;
+  path: string;
+  size: number;
+  size_formatted: string;
+  is_dir: boolean;
+}
+
+export interface TaskState {
+  selectedTask: TaskName | null;
+  hasResult: boolean;
+  explorerScanning: boolean;
+  error: string | null;
+  /**
+   * Bumped by every return home, so answers of a run that was left behind
+   * can tell they no longer belong on screen.
+   */
+  generation: number;
+
+  smartScan: SmartScanState;
+  sectionCleanup: SectionCleanupStates;
+  cleaning: boolean;
+  deleteResult: DeleteResult | null;
+  activeJunkCategory: string | null;
+  activeDuplicateGroup: string | null;
+
+  explorerResult: ExplorerResult | null;
+  volumes: DiskVolume[];
+  selectedVolume: string;
+  selectedPath: string;
+  selectedNode: NodeInfo | null;
+  hoveredNode: NodeInfo | null;
+  progress: ScanProgress | null;
+}
+
+export function initialSmartScan(): SmartScanState {
+  return {
+    phase: 'idle',
+    junkResult: null,
+    duplicatesResult: null,
+    largeFilesResult: null,
+    activeDetailView: 'summary',
+    reviewedSections: [],
+    selectedJunkCategories: [],
+    selectedJunkItems: [],
+    selectedDuplicates: [],
+    selectedLargeFiles: [],
+  };
+}
+
+export function idleSectionCleanup(): SectionCleanupStates {
+  return {
+    junk: { status: 'idle', result: null },
+    duplicates: { status: 'idle', result: null },
+    'large-files': { status: 'idle', result: null },
+  };
+}
+
+export function initialTaskState(): TaskState {
+  return {
+    selectedTask: null,
+    hasResult: false,
+    explorerScanning: false,
+    error: null,
+    generation: 0,
+    smartScan: initialSmartScan(),
+    sectionCleanup: idleSectionCleanup(),
+    cleaning: false,
+    deleteResult: null,
+    activeJunkCategory: null,
+    activeDuplicateGroup: null,
+    explorerResult: null,
+    volumes: [],
+    selectedVolume: 'home',
+    selectedPath: '',
+    selectedNode: null,
+    hoveredNode: null,
+    progress: null,
+  };
+}
+
+/**
+ * Leaving a task for the home screen. The error text, the volume list, the
+ * selected volume and the explorer's zoom level (selected path) stay.
+ */
+export function returnHome(state: TaskState): TaskState {
+  return {
+    ...state,
+    selectedTask: null,
+    hasResult: false,
+    explorerScanning: false,
+    generation: state.generation + 1,
+    smartScan: initialSmartScan(),
+    sectionCleanup: idleSectionCleanup(),
+    deleteResult: null,
+    activeJunkCategory: null,
+    activeDuplicateGroup: null,
+    explorerResult: null,
+    selectedNode: null,
+    hoveredNode: null,
+    progress: null,
+  };
+}

@@ -1,0 +1,180 @@
+// The settings record: defaults, reading a stored record of any earlier form,
+// and merging changes.
+import { isThreshold, type Threshold } from './sizes';
+
+export const SETTINGS_KEY = 'pelmora_settings';
+
+export type Theme = 'dark' | 'light';
+
+export interface Settings {
+  diskExplorer: {
+    minFileSize: Threshold;
+    maxDepth: number;
+    showDebugPanel: boolean;
+  };
+  largeFiles: {
+    minSize: Threshold;
+  };
+  duplicates: {
+    minSize: Threshold;
+  };
+  general: {
+    devModeEnabled: boolean;
+    demoModeEnabled: boolean;
+    theme: Theme;
+    analyticsEnabled: boolean;
+    analyticsConsentShown: boolean;
+    debugLogging: boolean;
+  };
+}
+
+export type SettingsSection = keyof Settings;
+export type SettingsUpdate = Partial<Settings>;
+
+const DEFAULTS: Settings = {
+  diskExplorer: { minFileSize: { value: 1, unit: 'MB' }, maxDepth: 8, showDebugPanel: false },
+  largeFiles: { minSize: { value: 100, unit: 'MB' } },
+  duplicates: { minSize: { value: 1, unit: 'MB' } },
+  general: {
+    devModeEnabled: false,
+    demoModeEnabled: false,
+    theme: 'dark',
+    analyticsEnabled: false,
+    analyticsConsentShown: false,
+    debugLogging: false,
+  },
+};
+
+export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze(DEFAULTS);
+
+/** A fresh, independent copy of the defaults. */
+export function defaultSettings(): Settings {
+  return structuredClone(DEFAULT_SETTINGS) as Settings;
+}
+
+type Loose = Record<string, unknown>;
+
+function section(record: Loose, key: string): Loose | null {
+  const value = record[key];
+  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Loose) : null;
+}
+
+function isNumber(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+/**
+ * A threshold from a section: the older number-only form (in the unit it was
+ * named for), else a valid threshold object, else nothing.
+ */
+function storedThreshold(from: Loose, oldKey: string, oldUnit: Threshold['unit'], key: string): Threshold | null {
+  const old = from[oldKey];
+  if (isNumber(old) && old >= 0) return { value: old, unit: oldUnit };
+  const current = from[key];
+  return isThreshold(current) ? { value: current.value, unit: current.unit } : null;
+}
+
+const GENERAL_FLAGS = [
+  'devModeEnabled',
+  'demoModeEnabled',
+  'analyticsEnabled',
+  'analyticsConsentShown',
+  'debugLogging',
+] as const;
+
+/**
+ * Takes over from a stored record only what is valid; everything else keeps
+ * its default. The explorer's debug panel always starts hidden.
+ */
+export function migrateSettings(stored: unknown): Settings {
+  const result = defaultSettings();
+  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return result;
+  const record = stored as Loose;
+
+  const explorer = section(record, 'diskExplorer');
+  if (explorer) {
+    const minFileSize = storedThreshold(explorer, 'minFileSizeMB', 'MB', 'minFileSize');
+    if (minFileSize) result.diskExplorer.minFileSize = minFileSize;
+    // A depth the scan cannot take (negative, fractional) would make every scan fail.
+    const depth = explorer.maxDepth;
+    if (isNumber(depth) && Number.isInteger(depth) && depth >= 0) result.diskExplorer.maxDepth = depth;
+  }
+
+  const largeFiles = section(record, 'largeFiles');
+  if (largeFiles) {
+    const minSize = storedThreshold(largeFiles, 'minSizeMB', 'MB', 'minSize');
+    if (minSize) result.largeFiles.minSize = minSize;
+  }
+
+  const duplicates = section(record, 'duplicates');
+  if (duplicates) {
+    const minSize = storedThreshold(duplicates, 'minSizeKB', 'KB', 'minSize');
+    if (minSize) result.duplicates.minSize = minSize;
+  }
+
+  const general = section(record, 'general');
+  if (general) {
+    for (const flag of GENERAL_FLAGS) {
+      const value = general[flag];
+      if (typeof value === 'boolean') result.general[flag] = value;
+    }
+    if (general.theme === 'dark' || general.theme === 'light') result.general.theme = general.theme;
+  }
+  return result;
+}
+
+/**
+ * Reads a stored text into a settings record; corrupt text gives the
+ * defaults. `null` (nothing stored) gives the defaults quietly.
+ */
+export function parseStoredSettings(text: string | null, failureMessage = 'Failed to load settings:'): Settings {
+  if (text === null) return defaultSettings();
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    console.error(failureMessage, error);
+    return defaultSettings();
+  }
+  try {
+    return migrateSettings(parsed);
+  } catch (error) {
+    console.error('Failed to migrate settings, using defaults:', error);
+    return defaultSettings();
+  }
+}
+
+/** Each section given replaces the current one entirely. */
+export function mergeSettings(current: Settings, update: SettingsUpdate): Settings {
+  const next = { ...current };
+  for (const key of Object.keys(update) as SettingsSection[]) {
+    const value = update[key];
+    if (value !== undefined) (next as Record<SettingsSection, unknown>)[key] = value;
+  }
+  return next;
+}
+
+/** Writes the record; a failure (full or blocked storage) is reported, not thrown. */
+export function saveSettings(storage: Storage | null, settings: Settings): void {
+  try {
+    if (!storage) throw new Error('local storage is not available');
+    storage.setItem(SETTINGS_KEY, JSON.stringify(settings));
+  } catch (error) {
+    console.error('Failed to save settings:', error);
+  }
+}
+
+export function loadSettings(storage: Storage | null): Settings {
+  let text: string | null = null;
+  try {
+    text = storage ? storage.getItem(SETTINGS_KEY) : null;
+  } catch (error) {
+    console.error('Failed to load settings:', error);
+  }
+  return parseStoredSettings(text);
+}
+
+/** Sets the theme on the document root so every token follows it. */
+export function applyTheme(theme: string | undefined, root: HTMLElement = document.documentElement): void {
+  root.setAttribute('data-theme', theme ? theme : 'dark');
+}

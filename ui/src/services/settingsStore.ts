@@ -1,0 +1,78 @@
+// The settings store used by the root component: the current record, its
+// updates, the open state of the settings screen and the build's dev flag.
+import { useCallback, useEffect, useState } from 'react';
+import { invoke, listen } from '../bridge';
+import { createLogger } from './logger';
+import {
+  applyTheme,
+  loadSettings,
+  mergeSettings,
+  parseStoredSettings,
+  saveSettings,
+  SETTINGS_KEY,
+  type Settings,
+  type SettingsUpdate,
+} from './settings';
+
+const log = createLogger('Settings');
+
+export interface SettingsStore {
+  settings: Settings;
+  updateSettings: (update: SettingsUpdate) => void;
+  showSettings: boolean;
+  setShowSettings: (show: boolean) => void;
+  isDevMode: boolean;
+}
+
+export function browserStorage(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function useSettingsStore(): SettingsStore {
+  const [settings, setSettings] = useState<Settings>(() => loadSettings(browserStorage()));
+  const [showSettings, setShowSettings] = useState(false);
+  const [isDevMode, setIsDevMode] = useState(false);
+
+  const updateSettings = useCallback((update: SettingsUpdate) => {
+    setSettings((current) => {
+      const next = mergeSettings(current, update);
+      saveSettings(browserStorage(), next);
+      return next;
+    });
+  }, []);
+
+  // The application menu's Settings item.
+  useEffect(() => listen('show-settings', () => setShowSettings(true)), []);
+
+  // Another window of the same storage changed the record.
+  useEffect(() => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key !== SETTINGS_KEY || event.newValue === null) return;
+      setSettings(parseStoredSettings(event.newValue, 'Failed to parse settings:'));
+    };
+    window.addEventListener('storage', onStorage);
+    return () => window.removeEventListener('storage', onStorage);
+  }, []);
+
+  const theme = settings.general.theme;
+  useEffect(() => applyTheme(theme), [theme]);
+
+  // Asked at start and whenever the settings screen opens or closes.
+  useEffect(() => {
+    let live = true;
+    invoke<boolean>('is_dev_mode')
+      .then((answer) => {
+        if (live) setIsDevMode(answer === true);
+      })
+      .catch((error) => log.debug(`Could not ask for development mode: ${String(error)}`));
+    return () => {
+      live = false;
+    };
+  }, [showSettings]);
+
+  return { settings, updateSettings, showSettings, setShowSettings, isDevMode };
+}

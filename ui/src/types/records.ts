@@ -1,0 +1,114 @@
+// Records answered by the native commands (snake_case keys as sent).
+
+export interface TreemapNode {
+  name: string;
+  path: string;
+  size: number;
+  size_formatted: string;
+  is_dir: boolean;
+  color: string;
+  children: TreemapNode[] | null;
+}
+
+export interface ExplorerResult {
+  root: TreemapNode;
+  total_size: number;
+  total_files: number;
+  total_folders: number;
+}
+
+export interface DiskVolume {
+  name: string;
+  path: string;
+  total_space: number;
+  available_space: number;
+  is_home: boolean;
+}
+
+export interface ScanProgress {
+  current_folder: string;
+  current_file: string | null;
+  folders_scanned: number;
+  files_scanned: number;
+  bytes_scanned: number;
+  percent_complete: number;
+  estimated_seconds_remaining: number | null;
+}
+
+export interface JunkItem {
+  path: string;
+  name: string;
+  size: number;
+  file_count: number;
+  is_directory: boolean;
+  item_type: string;
+}
+
+export interface JunkCategory {
+  id: string;
+  name: string;
+  description: string;
+  icon: string;
+  size: number;
+  file_count: number;
+  items: JunkItem[];
+  safe_to_delete: boolean;
+}
+
+export interface JunkScanResult {
+  categories: JunkCategory[];
+  total_size: number;
+  total_files: number;
+}
+
+export interface DeleteResult {
+  deleted_count: number;
+  deleted_size: number;
+  failed: string[];
+}
+
+export interface LargeFile {
+  path: string;
+  name: string;
+  size: number;
+  size_formatted: string;
+  last_accessed: string;
+  last_modified: string;
+  file_type: string;
+  icon: string;
+}
+
+export interface LargeFilesResult {
+  files: LargeFile[];
+  total_size: number;
+  total_count: number;
+}
+
+export interface DuplicateFile {
+  path: string;
+  name: string;
+  size: number;
+  size_formatted: string;
+  created: string;
+  created_timestamp: number;
+  icon: string;
+}
+
+export interface DuplicateGroup {
+  id: string;
+  hash: string;
+  size: number;
+  size_formatted: string;
+  file_count: number;
+  wasted_space: number;
+  wasted_space_formatted: string;
+  files: DuplicateFile[];
+  preview_name: string;
+}
+
+export interface DuplicateScanResult {
+  groups: DuplicateGroup[];
+  total_duplicates: number;
+  total_wasted_space: number;
+  total_groups: number;
+}
