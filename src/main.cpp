@@ -7,7 +7,9 @@
 #include "app/cli.hpp"
 #include "app/startup.hpp"
 #include "logging/sink.hpp"
+#ifdef PELMORA_HAVE_SHELL
 #include "shell/shell.hpp"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App cli{"Pelmora: find what takes space and clean it up"};
@@ -35,8 +37,13 @@ int main(int argc, char** argv) {
         return pelmora::app::run_call(command, json_args, events);
     }
     pelmora::app::start_up();
+#ifdef PELMORA_HAVE_SHELL
     if (serve->parsed()) return pelmora::shell::run_server(port);
     if (auto code = pelmora::shell::run_window()) return *code;
     std::fprintf(stderr, "pelmora: no display could be opened; starting browser mode instead\n");
     return pelmora::shell::run_server(port);
+#else
+    std::fprintf(stderr, "pelmora: this build has no window and no browser mode; use `pelmora call`\n");
+    return 2;
+#endif
 }

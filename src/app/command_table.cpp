@@ -4,6 +4,7 @@
 #include "app/args.hpp"
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
+#include "app/scan_task.hpp"
 #include "cleanup/deletion.hpp"
 #include "cleanup/image_preview.hpp"
 #include "cleanup/reveal.hpp"
@@ -30,19 +31,6 @@ using logging::debug_opt;
     auto var##_r = (expr);           \
     if (!var##_r) return fail(var##_r.error()); \
     auto var = std::move(*var##_r)
-
-// The three long scans: a span named after the command for the task's own
-// records, the start record, then the body on the blocking pool. The span
-// stays on the task thread; the scan's records carry none.
-Reply scan_task(const char* span_name, std::vector<Field> span_fields,
-                const std::function<void()>& start_record, const std::function<Reply()>& body) {
-    logging::Span span(span_name, std::move(span_fields));
-    start_record();
-    Reply answer = fail("");
-    auto outcome = runtime::run_blocking([&] { answer = body(); });
-    if (!outcome.completed) return fail("Task join error: " + outcome.failure);
-    return answer;
-}
 
 std::vector<CommandSpec> build_table() {
     using M = CommandMode;
