@@ -58,4 +58,12 @@ std::string to_lower_unicode(std::string_view text) {
     return out;
 }
 
+std::string to_upper_unicode(std::string_view text) {
+    std::string valid = lossy_utf8(text);
+    gchar* raised = g_utf8_strup(valid.data(), static_cast<gssize>(valid.size()));
+    std::string out(raised ? raised : "");
+    g_free(raised);
+    return out;
+}
+
 }  // namespace pelmora::platform

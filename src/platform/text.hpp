@@ -15,4 +15,7 @@ inline std::string lossy_utf8(const char* s) { return lossy_utf8(std::string_vie
 // Full Unicode lower-casing of UTF-8 text (input made valid first).
 std::string to_lower_unicode(std::string_view text);
 
+// Full Unicode upper-casing of UTF-8 text (input made valid first).
+std::string to_upper_unicode(std::string_view text);
+
 }  // namespace pelmora::platform

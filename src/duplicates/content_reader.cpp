@@ -1,0 +1,68 @@
+#include "duplicates/content_reader.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace pelmora::duplicates {
+
+ContentFile::ContentFile(const char* path) {
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+}
+
+ContentFile::~ContentFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void ContentFile::advise_sequential(uint64_t offset) {
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool ContentFile::seek(uint64_t offset) {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+std::optional<size_t> ContentFile::read_some(std::span<char> buffer) {
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t n = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
+bool ContentFile::feed_to_end(Sha256& state, std::span<char> buffer) {
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        state.update(buffer.data(), static_cast<size_t>(n));
+    }
+}
+
+std::optional<FileFacts> ContentFile::facts() const {
+    struct statx sx;
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_SIZE | STATX_INO | STATX_ATIME | STATX_BTIME, &sx) != 0) {
+        return std::nullopt;
+    }
+    FileFacts facts;
+    facts.size = sx.stx_size;
+    facts.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    facts.inode = sx.stx_ino;
+    if (sx.stx_mask & STATX_ATIME) facts.accessed = timespec{sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    if (sx.stx_mask & STATX_BTIME) facts.created = timespec{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+    return facts;
+}
+
+}  // namespace pelmora::duplicates

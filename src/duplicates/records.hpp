@@ -1,0 +1,45 @@
+#pragma once
+// Records of the duplicate scan, each with one JSON conversion whose keys
+// follow the declared field order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/reply.hpp"
+
+namespace pelmora::duplicates {
+
+struct DuplicateFile {
+    std::string path;
+    std::string name;
+    uint64_t size = 0;
+    std::string size_formatted;
+    std::string created;
+    uint64_t created_timestamp = 0;
+    std::string icon;
+};
+
+struct DuplicateGroup {
+    std::string id;
+    std::string hash;
+    uint64_t size = 0;
+    std::string size_formatted;
+    uint64_t file_count = 0;
+    uint64_t wasted_space = 0;
+    std::string wasted_space_formatted;
+    std::vector<DuplicateFile> files;
+    std::string preview_name;
+};
+
+struct DuplicateScanResult {
+    std::vector<DuplicateGroup> groups;
+    uint64_t total_duplicates = 0;
+    uint64_t total_wasted_space = 0;
+    uint64_t total_groups = 0;
+};
+
+void to_json(Json& j, const DuplicateFile& f);
+void to_json(Json& j, const DuplicateGroup& g);
+void to_json(Json& j, const DuplicateScanResult& r);
+
+}  // namespace pelmora::duplicates

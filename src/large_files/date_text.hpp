@@ -1,0 +1,21 @@
+#pragma once
+// Approximate year-month-day text of a time, computed without a calendar:
+// 365-day years and 30-day months (the last days of a year stay in month 12).
+// The interface shows these strings as they are and compares them as strings.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace pelmora::large_files {
+
+// Text for `seconds` since 1970-01-01 00:00:00 UTC, e.g. 1,700,000,000 -> "2023-12-01".
+std::string date_text(uint64_t seconds);
+
+// Whole seconds since the epoch; a time before 1970 counts as 0.
+uint64_t epoch_seconds(const timespec& time);
+
+// date_text of the time, or "Unknown" when the system gave none.
+std::string date_text_or_unknown(const std::optional<timespec>& time);
+
+}  // namespace pelmora::large_files

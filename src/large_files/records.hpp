@@ -1,0 +1,32 @@
+#pragma once
+// Records of the large-file scan, each with one JSON conversion whose keys
+// follow the declared field order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/reply.hpp"
+
+namespace pelmora::large_files {
+
+struct LargeFile {
+    std::string path;
+    std::string name;
+    uint64_t size = 0;
+    std::string size_formatted;
+    std::string last_accessed;
+    std::string last_modified;
+    std::string file_type;
+    std::string icon;
+};
+
+struct LargeFilesResult {
+    std::vector<LargeFile> files;
+    uint64_t total_size = 0;
+    uint64_t total_count = 0;
+};
+
+void to_json(Json& j, const LargeFile& f);
+void to_json(Json& j, const LargeFilesResult& r);
+
+}  // namespace pelmora::large_files
