@@ -42,11 +42,14 @@ const HOME_PARENTS = new Set(['Users', 'home']);
 
 /**
  * Lexical form of an absolute path: repeated slashes collapsed, "." and ".."
- * resolved, no trailing slash; "/" for the root. Relative paths are returned
- * with only their trailing slashes removed.
+ * resolved, no trailing slash; "/" for the root and for an empty path.
+ * Relative paths are returned with only their trailing slashes removed.
  */
 export function normalizePath(path: string): string {
-  if (!path.startsWith('/')) return path.replace(/\/+$/, '');
+  const trimmed = path.replace(/\/+$/, '');
+  // An empty path, or one of slashes only, stands for the root.
+  if (trimmed === '') return '/';
+  if (!path.startsWith('/')) return trimmed;
   const parts: string[] = [];
   for (const part of path.split('/')) {
     if (part === '' || part === '.') continue;

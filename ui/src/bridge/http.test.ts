@@ -1,0 +1,82 @@
+import { describe, expect, it, vi } from 'vitest';
+import { MemoryStorage } from '../testing/memoryStorage';
+import { createHttpTransport, takeToken, TOKEN_SESSION_KEY, tokenFromHash } from './http';
+import { isValidCommandName, TransportError } from './transport';
+
+function fakeWindow(hash: string, fetch?: typeof globalThis.fetch) {
+  const replaced: string[] = [];
+  const win = {
+    location: { hash, pathname: '/', search: '' },
+    history: { state: null, replaceState: (_s: unknown, _t: string, url: string) => void replaced.push(url) },
+    sessionStorage: new MemoryStorage(),
+    fetch,
+  } as unknown as Window;
+  return { win, replaced };
+}
+
+function answer(status: number, body: unknown): Response {
+  return new Response(typeof body === 'string' ? body : JSON.stringify(body), { status });
+}
+
+describe('token', () => {
+  it('is read from the address once, kept for reloads and removed from the address bar', () => {
+    const { win, replaced } = fakeWindow('#token=abc123');
+    expect(takeToken(win)).toBe('abc123');
+    expect(win.sessionStorage.getItem(TOKEN_SESSION_KEY)).toBe('abc123');
+    expect(replaced).toEqual(['/']);
+
+    // A reload: the address has no token any more.
+    (win.location as { hash: string }).hash = '';
+    expect(takeToken(win)).toBe('abc123');
+    expect(replaced).toHaveLength(1);
+  });
+
+  it.each([
+    ['', null],
+    ['#', null],
+    ['#token=', null],
+    ['#other=1&token=x%2By', 'x+y'],
+  ])('hash %s gives %s', (hash, token) => {
+    expect(tokenFromHash(hash)).toBe(token);
+  });
+});
+
+describe('http transport', () => {
+  it('posts the arguments with the token and unwraps the answer', async () => {
+    const fetch = vi.fn(async () => answer(200, { ok: true, value: { total: 5 } }));
+    const transport = createHttpTransport(fakeWindow('', fetch).win, 'tok');
+    await expect(transport.invoke('get_disk_info', { a: 1 })).resolves.toEqual({ total: 5 });
+    expect(fetch).toHaveBeenCalledWith('/api/invoke/get_disk_info', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Pelmora-Token': 'tok' },
+      body: '{"a":1}',
+    });
+  });
+
+  it('a command error rejects with its text', async () => {
+    const fetch = vi.fn(async () => answer(200, { ok: false, error: 'Could not find home directory' }));
+    const transport = createHttpTransport(fakeWindow('', fetch).win, 'tok');
+    await expect(transport.invoke('scan_junk_files', {})).rejects.toBe('Could not find home directory');
+  });
+
+  it.each([
+    ['no token', null, async () => answer(200, { ok: true, value: 1 })],
+    ['403', 'tok', async () => answer(403, 'forbidden')],
+    ['400', 'tok', async () => answer(400, { ok: false, error: 'Malformed JSON body' })],
+    ['not JSON', 'tok', async () => answer(200, '<html>')],
+    ['network down', 'tok', async () => Promise.reject(new TypeError('Failed to fetch'))],
+  ] as const)('%s is a transport failure', async (_name, token, fetch) => {
+    const transport = createHttpTransport(fakeWindow('', fetch as typeof globalThis.fetch).win, token);
+    await expect(transport.invoke('is_dev_mode', {})).rejects.toBeInstanceOf(TransportError);
+  });
+});
+
+describe('command names', () => {
+  it.each(['scan_junk_files', 'plugin:app|version', 'plugin:opener|open_url', 'plugin:window|start_dragging'])(
+    '%s is sent',
+    (name) => expect(isValidCommandName(name)).toBe(true),
+  );
+  it.each(['', '../api', 'a/b', 'x?y=1', 'plugin:app', 'a b', 'plugin:a|b|c'])('%s is refused', (name) =>
+    expect(isValidCommandName(name)).toBe(false),
+  );
+});
