@@ -1,0 +1,183 @@
+// Finding identical content: sizes, first blocks, whole digests, shared files.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "duplicates/identical_content.hpp"
+#include "duplicates/sha256.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::duplicates {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+void write_bytes(const fs::path& path, const std::string& bytes) { test::write_text(path, bytes); }
+
+std::string random_bytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen());
+    return out;
+}
+
+std::string one_shot_hex(const std::string& bytes) {
+    Sha256 state;
+    state.update(bytes.data(), bytes.size());
+    return to_hex(state.finish());
+}
+
+Candidate candidate_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {path.string(), static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino)};
+}
+
+// The sets as lists of file names, for readable comparisons.
+std::vector<std::vector<std::string>> names(const std::vector<IdenticalSet>& sets,
+                                            const std::vector<Candidate>& candidates) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& set : sets) {
+        std::vector<std::string> group;
+        for (const auto& m : set.members) group.push_back(fs::path(candidates[m.candidate].path).filename());
+        out.push_back(group);
+    }
+    return out;
+}
+
+TEST(Sha256, KnownDigestsAndPeekingMidway) {
+    EXPECT_EQ(one_shot_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(one_shot_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    Sha256 state;
+    state.update("ab", 2);
+    EXPECT_EQ(to_hex(state.peek()), one_shot_hex("ab"));
+    state.update("c", 1);
+    EXPECT_EQ(to_hex(state.finish()), one_shot_hex("abc"));
+}
+
+TEST(IdenticalContent, GroupsEqualContentAcrossTheFirstBlockBoundary) {
+    TempDir dir;
+    const std::string big = random_bytes(300'000, 1);        // several read chunks
+    std::string big_tail_differs = big;
+    big_tail_differs.back() ^= 0x01;                           // same first block, different end
+    std::string block = random_bytes(kFirstBlockBytes, 2);     // exactly one block
+    std::string block_plus = random_bytes(kFirstBlockBytes + 1, 3);
+    std::string small = random_bytes(100, 4);
+    std::string small_other = random_bytes(100, 5);            // same size, other content
+    struct File {
+        const char* name;
+        const std::string* bytes;
+    } files[] = {
+        {"big1", &big},           {"small1", &small},           {"big2", &big},
+        {"bigx", &big_tail_differs}, {"block1", &block},         {"block2", &block},
+        {"plus1", &block_plus},   {"plus2", &block_plus},       {"plus3", &block_plus},
+        {"small2", &small},       {"smallx", &small_other},     {"lonely", &big_tail_differs},
+    };
+    std::vector<Candidate> candidates;
+    for (const File& f : files) {
+        write_bytes(dir / f.name, *f.bytes);
+        candidates.push_back(candidate_of(dir / f.name));
+    }
+    // "lonely" has the same content as "bigx": both differ from big only in the last byte.
+    auto sets = find_identical_content(candidates);
+    std::vector<std::vector<std::string>> expected = {
+        {"big1", "big2"}, {"small1", "small2"}, {"bigx", "lonely"}, {"block1", "block2"},
+        {"plus1", "plus2", "plus3"}};
+    EXPECT_EQ(names(sets, candidates), expected);
+    ASSERT_EQ(sets.size(), 5u);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(big));
+    EXPECT_EQ(to_hex(sets[1].digest), one_shot_hex(small));
+    EXPECT_EQ(to_hex(sets[2].digest), one_shot_hex(big_tail_differs));
+    EXPECT_EQ(to_hex(sets[3].digest), one_shot_hex(block));
+    EXPECT_EQ(to_hex(sets[4].digest), one_shot_hex(block_plus));
+    EXPECT_EQ(sets[0].members[0].facts.size, big.size());
+}
+
+TEST(IdenticalContent, EmptyFilesFormOneSet) {
+    TempDir dir;
+    std::vector<Candidate> candidates;
+    for (const char* name : {"e1", "e2", "e3"}) {
+        write_bytes(dir / name, "");
+        candidates.push_back(candidate_of(dir / name));
+    }
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].members.size(), 3u);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(""));
+}
+
+TEST(IdenticalContent, PathsOfOneFileGroupLikeCopies) {
+    TempDir dir;
+    std::string bytes = random_bytes(10'000, 6);
+    write_bytes(dir / "original", bytes);
+    fs::create_hard_link(dir / "original", dir / "hardlink");
+    fs::create_symlink(dir / "original", dir / "symlink");
+    std::vector<Candidate> candidates = {candidate_of(dir / "original"), candidate_of(dir / "hardlink"),
+                                         candidate_of(dir / "symlink")};
+    candidates[2].path = (dir / "symlink").string();  // listed under the link's own path
+    auto sets = find_identical_content(candidates);
+    std::vector<std::vector<std::string>> expected = {{"original", "hardlink", "symlink"}};
+    EXPECT_EQ(names(sets, candidates), expected);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+}
+
+TEST(IdenticalContent, UnreadableFilesDropOutAndTheirSetMayVanish) {
+    TempDir dir;
+    std::string bytes = random_bytes(8'000, 7);
+    for (const char* name : {"a", "b", "c", "d"}) write_bytes(dir / name, bytes);
+    std::vector<Candidate> candidates;
+    for (const char* name : {"a", "b", "c", "d"}) candidates.push_back(candidate_of(dir / name));
+    fs::remove(dir / "b");
+    auto sets = find_identical_content(candidates);
+    std::vector<std::vector<std::string>> expected = {{"a", "c", "d"}};
+    EXPECT_EQ(names(sets, candidates), expected);
+
+    fs::remove(dir / "c");
+    fs::remove(dir / "d");
+    EXPECT_TRUE(find_identical_content(candidates).empty());
+}
+
+TEST(IdenticalContent, AFileReplacedAfterTheWalkIsDigestedAsItIsNow) {
+    TempDir dir;
+    std::string bytes = random_bytes(20'000, 8);
+    write_bytes(dir / "a", bytes);
+    write_bytes(dir / "b", random_bytes(20'000, 9));
+    std::vector<Candidate> candidates = {candidate_of(dir / "a"), candidate_of(dir / "b")};
+    // b is replaced by a new file (new inode) with a's content.
+    fs::remove(dir / "b");
+    write_bytes(dir / "b", bytes);
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+}
+
+TEST(IdenticalContent, ReadingLeavesAccessTimesAlone) {
+    TempDir dir;
+    std::string bytes = random_bytes(50'000, 10);
+    std::vector<Candidate> candidates;
+    const timespec old_times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};  // atime, mtime in 2001
+    for (const char* name : {"a", "b"}) {
+        write_bytes(dir / name, bytes);
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), old_times, 0), 0);
+        candidates.push_back(candidate_of(dir / name));
+    }
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(sets.size(), 1u);
+    for (const auto& member : sets[0].members) {
+        ASSERT_TRUE(member.facts.accessed.has_value());
+        EXPECT_EQ(member.facts.accessed->tv_sec, 1'000'000'000);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1'000'000'000);
+}
+
+}  // namespace
+}  // namespace pelmora::duplicates
