@@ -1,0 +1,23 @@
+// Arguments of the scan commands, derived from the settings.
+import type { Settings } from './settings';
+import { toKilobytes, toMegabytes, wholeUnitsAtLeast } from './sizes';
+
+/** `scan_large_files` takes whole mebibytes. */
+export function largeFileScanArgs(settings: Settings): { minSizeMb: number } {
+  return { minSizeMb: wholeUnitsAtLeast(toMegabytes(settings.largeFiles.minSize)) };
+}
+
+/** `scan_duplicate_files` takes whole kibibytes. */
+export function duplicateScanArgs(settings: Settings): { minSizeKb: number } {
+  return { minSizeKb: wholeUnitsAtLeast(toKilobytes(settings.duplicates.minSize)) };
+}
+
+/** `scan_disk_for_explorer` takes a fractional threshold as it is. */
+export function explorerScanArgs(settings: Settings, targetPath: string, forceRescan: boolean) {
+  return {
+    targetPath,
+    minSizeMb: toMegabytes(settings.diskExplorer.minFileSize),
+    maxDepth: settings.diskExplorer.maxDepth ?? 8,
+    forceRescan,
+  };
+}
