@@ -24,14 +24,12 @@ interface AnalyticsClient {
   has_opted_out_capturing(): boolean;
 }
 
-const PROJECT_KEY: string = import.meta.env.VITE_POSTHOG_KEY ?? '';
-const ENDPOINT: string = import.meta.env.VITE_POSTHOG_HOST ?? '';
 
 let started = false;
 let client: AnalyticsClient | null = null;
 
 export function analyticsConfigured(): boolean {
-  return PROJECT_KEY !== '' && ENDPOINT !== '';
+  return Boolean(import.meta.env.VITE_POSTHOG_KEY && import.meta.env.VITE_POSTHOG_HOST);
 }
 
 export function isAnalyticsStarted(): boolean {
@@ -41,11 +39,12 @@ export function isAnalyticsStarted(): boolean {
 export async function startAnalytics(distinctId: string): Promise<void> {
   if (started) return;
   started = true;
-  if (!analyticsConfigured()) return;
+  // Spelled out here so a build without a key drops the client entirely.
+  if (!import.meta.env.VITE_POSTHOG_KEY || !import.meta.env.VITE_POSTHOG_HOST) return;
   const module = await import('posthog-js');
   const posthog = module.default as unknown as AnalyticsClient;
-  posthog.init(PROJECT_KEY, {
-    api_host: ENDPOINT,
+  posthog.init(import.meta.env.VITE_POSTHOG_KEY, {
+    api_host: import.meta.env.VITE_POSTHOG_HOST,
     person_profiles: 'identified_only',
     capture_pageview: false,
     persistence: 'localStorage',
