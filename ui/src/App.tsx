@@ -9,9 +9,9 @@ import { initialTaskState, returnHome, type TaskState } from './navigation/state
 import { startAnalytics, trackEvent } from './services/analytics';
 import { isDemoMode } from './services/demoMode';
 import { createLogger } from './services/logger';
-import { createScanCache } from './services/scanCache';
 import { DEFAULT_SETTINGS } from './services/settings';
 import { browserStorage, useSettingsStore } from './services/settingsStore';
+import { useScanCache } from './services/useScanCache';
 import { createTaskActions } from './tasks/actions';
 import type { TaskContext } from './tasks/context';
 import { AgreementScreen } from './screens/AgreementScreen';
@@ -58,7 +58,7 @@ async function startAnalyticsWithVersion(version: string | null, events: 'app_op
 
 export function App() {
   const store = useSettingsStore();
-  const { settings, updateSettings, showSettings, setShowSettings, isDevMode } = store;
+  const { settings, updateSettings, resetSettings, showSettings, setShowSettings, isDevMode } = store;
   const [boot, setBoot] = useState<Boot>(BOOTING);
   const [tasks, setTasks] = useState<TaskState>(initialTaskState);
 
@@ -69,7 +69,7 @@ export function App() {
   const demoRef = useRef(false);
   demoRef.current = isDemoMode(isDevMode, settings);
 
-  const cache = useMemo(() => createScanCache(browserStorage(), createLogger('DiskExplorer')), []);
+  const cache = useScanCache(settings.general.devModeEnabled);
 
   const update = useCallback((change: (state: TaskState) => TaskState) => {
     tasksRef.current = change(tasksRef.current);
@@ -108,18 +108,6 @@ export function App() {
   useEffect(() => {
     void start();
   }, [start]);
-
-  // The stored scan cache replaces the in-memory one at start and each time
-  // "Cache Scans" is switched on.
-  const cacheScans = settings.general.devModeEnabled;
-  useEffect(() => {
-    cache.loadFromStorage();
-  }, [cache]);
-  const previousCacheScans = useRef(cacheScans);
-  useEffect(() => {
-    if (cacheScans && !previousCacheScans.current) cache.loadFromStorage();
-    previousCacheScans.current = cacheScans;
-  }, [cache, cacheScans]);
 
   const acceptAgreement = useCallback(
     (shareAnalytics: boolean) => {
@@ -168,6 +156,7 @@ export function App() {
         <SettingsScreen
           settings={settings}
           updateSettings={updateSettings}
+          resetSettings={resetSettings}
           isDevMode={isDevMode}
           onBack={() => setShowSettings(false)}
         />

@@ -5,6 +5,8 @@ export interface SettingsScreenProps {
   settings: Settings;
   /** Pass complete sections: defaults, then the current section, then the change. */
   updateSettings: (update: SettingsUpdate) => void;
+  /** "Reset All Settings": defaults in memory, the stored record removed. */
+  resetSettings: () => void;
   isDevMode: boolean;
   /** Closes the screen; the root shows what was shown before. */
   onBack: () => void;

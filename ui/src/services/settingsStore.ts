@@ -5,6 +5,7 @@ import { invoke, listen } from '../bridge';
 import { createLogger } from './logger';
 import {
   applyTheme,
+  defaultSettings,
   loadSettings,
   mergeSettings,
   parseStoredSettings,
@@ -19,6 +20,8 @@ const log = createLogger('Settings');
 export interface SettingsStore {
   settings: Settings;
   updateSettings: (update: SettingsUpdate) => void;
+  /** Every section back to its default and the stored record removed. */
+  resetSettings: () => void;
   showSettings: boolean;
   setShowSettings: (show: boolean) => void;
   isDevMode: boolean;
@@ -43,6 +46,15 @@ export function useSettingsStore(): SettingsStore {
       saveSettings(browserStorage(), next);
       return next;
     });
+  }, []);
+
+  const resetSettings = useCallback(() => {
+    setSettings(defaultSettings());
+    try {
+      browserStorage()?.removeItem(SETTINGS_KEY);
+    } catch (error) {
+      console.error('Failed to save settings:', error);
+    }
   }, []);
 
   // The application menu's Settings item.
@@ -74,5 +86,5 @@ export function useSettingsStore(): SettingsStore {
     };
   }, [showSettings]);
 
-  return { settings, updateSettings, showSettings, setShowSettings, isDevMode };
+  return { settings, updateSettings, resetSettings, showSettings, setShowSettings, isDevMode };
 }
