@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '../testing/memoryStorage';
 import { createHttpTransport, takeToken, TOKEN_SESSION_KEY, tokenFromHash } from './http';
-import { isValidCommandName, TransportError } from './transport';
+import { isOpenableUrl, isValidCommandName, TransportError } from './transport';
 
 function fakeWindow(hash: string, fetch?: typeof globalThis.fetch) {
   const replaced: string[] = [];
@@ -79,4 +79,19 @@ describe('command names', () => {
   it.each(['', '../api', 'a/b', 'x?y=1', 'plugin:app', 'a b', 'plugin:a|b|c'])('%s is refused', (name) =>
     expect(isValidCommandName(name)).toBe(false),
   );
+});
+
+describe('openable addresses', () => {
+  it.each([
+    ['https://pelmora.app/', true],
+    ['http://127.0.0.1:8080/x', true],
+    ['mailto:support@pelmora.app', true],
+    ['file:///etc/passwd', false],
+    ['javascript:alert(1)', false],
+    ['/home/ann/Downloads', false],
+    ['smb://server/share', false],
+    ['', false],
+  ])('%s -> %s', (url, openable) => {
+    expect(isOpenableUrl(url)).toBe(openable);
+  });
 });

@@ -1,7 +1,7 @@
 // The one way the interface talks to the native side.
 import { createDesktopTransport, desktopHandler } from './desktop';
 import { createHttpTransport, takeToken } from './http';
-import { isValidCommandName, TransportError, type EventHandler, type Transport } from './transport';
+import { isOpenableUrl, isValidCommandName, TransportError, type EventHandler, type Transport } from './transport';
 
 export { errorText, TransportError } from './transport';
 export type { EventHandler } from './transport';
@@ -53,6 +53,7 @@ export async function getVersion(): Promise<string> {
 
 /** Opens an http, https or mailto address in the user's browser or mail program. */
 export async function openUrl(url: string): Promise<void> {
+  if (!isOpenableUrl(url)) throw `Only http, https and mailto addresses can be opened: ${url}`;
   await invoke('plugin:opener|open_url', { url });
 }
 

@@ -72,3 +72,12 @@ const COMMAND_NAME = /^[A-Za-z0-9_]+(?::[A-Za-z0-9_]+\|[A-Za-z0-9_]+)?$/;
 export function isValidCommandName(cmd: string): boolean {
   return COMMAND_NAME.test(cmd);
 }
+
+/** Only web and mail addresses are handed to the system opener. */
+export function isOpenableUrl(url: string): boolean {
+  try {
+    return ['http:', 'https:', 'mailto:'].includes(new URL(url).protocol);
+  } catch {
+    return false;
+  }
+}
