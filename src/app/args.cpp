@@ -44,7 +44,7 @@ std::unexpected<std::string> missing(const char* key, const char* command) {
 // out of range; a number beyond 2^64-1 arrives as a float.
 template <class U>
 Result<U> unsigned_value(const Json& v, const char* key, const char* command, const char* expected) {
-    if (v.is_number_unsigned()) {
+    if (v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0)) {
         uint64_t x = v.get<uint64_t>();
         if (x > std::numeric_limits<U>::max())
             return arg_error(key, command, fmt::format("invalid value: integer `{}`, expected {}", x, expected));

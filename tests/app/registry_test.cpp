@@ -122,7 +122,7 @@ TEST(ArgumentDecoding, FailsBeforeTheBodyWithTheBridgeText) {
 
 TEST(ArgumentDecoding, SyncBodiesAnswerThroughTheTable) {
     auto r = call("format_size", Json{{"bytes", 1500}});
-    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_EQ(*r, Json("1.50 KB"));
     auto dev = call("is_dev_mode", Json::object());
     ASSERT_TRUE(dev.has_value());

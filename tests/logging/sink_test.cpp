@@ -20,8 +20,8 @@ using test::read_text;
 using namespace std::chrono;
 
 system_clock::time_point at(int y, unsigned m, unsigned d, int hh, int mm, int ss, int micros) {
-    auto day = sys_days{year{y} / month{m} / day{d}};
-    return system_clock::time_point(day) + hours(hh) + minutes(mm) + seconds(ss) + microseconds(micros);
+    auto date = sys_days{std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d}};
+    return system_clock::time_point(date) + hours(hh) + minutes(mm) + seconds(ss) + microseconds(micros);
 }
 
 // Installs a sink writing into `dir` with a controllable clock.
@@ -145,7 +145,7 @@ TEST(Filter, DefaultsAndOverrides) {
     auto off = *parse_filter("off");
     EXPECT_FALSE(off.allows(Level::Error, "pelmora_lib"));
 
-    for (const char* bad : {"", "loud", "pelmora=", "=info", "a b=info", ","}) EXPECT_FALSE(parse_filter(bad)) << bad;
+    for (const char* bad : {"", "pelmora=loud", "pelmora=", "=info", "a b=info", ","}) EXPECT_FALSE(parse_filter(bad)) << bad;
 }
 
 TEST(Filter, EnvironmentOverrideIsUsedOnlyWhenValid) {
