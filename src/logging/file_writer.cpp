@@ -1,5 +1,7 @@
 #include "logging/file_writer.hpp"
 
+#include <cerrno>
+
 namespace pelmora::logging {
 
 bool LineQueue::try_push(QueuedLine line) {
@@ -64,11 +66,16 @@ bool DailyFile::write(const QueuedLine& line) {
         if (file_) std::fclose(file_);
         file_ = std::fopen(path_for(line.date).c_str(), "ae");
         open_date_ = line.date;
-        if (!file_) return false;
+        if (!file_) {
+            last_error_ = errno;
+            return false;
+        }
     }
     bool ok = std::fwrite(line.text.data(), 1, line.text.size(), file_) == line.text.size();
     // Flush per line so a crash or an abrupt exit keeps what was written.
-    return std::fflush(file_) == 0 && ok;
+    ok = std::fflush(file_) == 0 && ok;
+    if (!ok) last_error_ = errno;
+    return ok;
 }
 
 AsyncLineWriter::AsyncLineWriter(size_t capacity, std::function<void(const QueuedLine&)> sink)

@@ -51,12 +51,14 @@ public:
     // Returns false when the file cannot be opened or written.
     bool write(const QueuedLine& line);
     std::filesystem::path path_for(const std::string& date) const;
+    int last_error() const { return last_error_; }
 
 private:
     std::filesystem::path dir_;
     std::string prefix_;
     std::string open_date_;
     std::FILE* file_ = nullptr;
+    int last_error_ = 0;
 };
 
 // Queue plus its writer thread. `sink` receives every line on the writer thread.

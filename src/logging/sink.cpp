@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "logging/paths.hpp"
@@ -33,8 +34,8 @@ Sink::Sink(SinkConfig config)
           if (file_.write(line)) return;
           if (!file_failed_) {
               file_failed_ = true;
-              std::fprintf(stderr, "pelmora: cannot write the log file %s; logging to the console only\n",
-                           file_.path_for(line.date).c_str());
+              std::fprintf(stderr, "pelmora: cannot write the log file %s (%s); logging to the console only\n",
+                           file_.path_for(line.date).c_str(), std::strerror(file_.last_error()));
           }
       }) {}
 
