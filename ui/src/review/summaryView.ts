@@ -1,0 +1,141 @@
+// What the Smart Scan summary shows: the hero line, the text and state of each
+// section row, and the one action offered.
+import { SECTIONS, type SectionName, type TaskState } from '../navigation/state';
+import { formatSize, thresholdLabel } from '../services/sizes';
+import type { DeleteResult } from '../types/records';
+import { cleanupPlan, planIsEmpty } from './cleanupPlan';
+import { smartScanFigures, type SmartScanFigures } from './figures';
+import { isSectionScanning } from './navigation';
+import { formatCount } from './text';
+
+export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
+  junk: { title: 'Junk Files', color: '#EF4444' },
+  duplicates: { title: 'Duplicates', color: '#8B5CF6' },
+  'large-files': { title: 'Large Files', color: '#F59E0B' },
+};
+
+export type Hero =
+  | { kind: 'cleaning' }
+  | { kind: 'cleaned'; text: string; failures: string | null }
+  | { kind: 'complete'; found: string; selected: string }
+  | { kind: 'scanning'; found: string };
+
+function sectionResults(state: TaskState): DeleteResult[] {
+  return SECTIONS.flatMap((section) => {
+    const { status, result } = state.sectionCleanup[section];
+    return status === 'done' && result ? [result] : [];
+  });
+}
+
+export function anySectionCleaning(state: TaskState): boolean {
+  return SECTIONS.some((section) => state.sectionCleanup[section].status === 'cleaning');
+}
+
+function anySectionDone(state: TaskState): boolean {
+  return SECTIONS.some((section) => state.sectionCleanup[section].status === 'done');
+}
+
+export function heroView(state: TaskState, figures: SmartScanFigures): Hero {
+  if (anySectionCleaning(state)) return { kind: 'cleaning' };
+  if (anySectionDone(state)) {
+    const results = sectionResults(state);
+    const freed = results.reduce((sum, result) => sum + result.deleted_size, 0);
+    const failures = results.reduce((sum, result) => sum + result.failed.length, 0);
+    return {
+      kind: 'cleaned',
+      text: `${formatSize(freed)} cleaned!`,
+      failures: failures > 0 ? `${formatCount(failures)} items failed` : null,
+    };
+  }
+  if (state.smartScan.phase === 'complete') {
+    return {
+      kind: 'complete',
+      found: `${formatSize(figures.found)} can be cleaned!`,
+      selected: `${formatSize(figures.selected)} selected`,
+    };
+  }
+  return { kind: 'scanning', found: `${formatSize(figures.found)} found so far...` };
+}
+
+export type SummaryAction =
+  | { kind: 'none' }
+  | { kind: 'done' }
+  | { kind: 'start-review' }
+  | { kind: 'continue-review' }
+  | { kind: 'clean'; label: string }
+  | { kind: 'nothing-selected' };
+
+export function summaryAction(state: TaskState, figures: SmartScanFigures): SummaryAction {
+  if (state.smartScan.phase !== 'complete' || anySectionCleaning(state)) return { kind: 'none' };
+  if (anySectionDone(state)) return { kind: 'done' };
+  const reviewed = state.smartScan.reviewedSections;
+  if (reviewed.length === 0) return { kind: 'start-review' };
+  if (SECTIONS.every((section) => reviewed.includes(section))) {
+    if (planIsEmpty(cleanupPlan(state.smartScan))) return { kind: 'nothing-selected' };
+    return { kind: 'clean', label: `Clean ${formatSize(figures.selected)}` };
+  }
+  return { kind: 'continue-review' };
+}
+
+export type RowActivity = 'scanning' | 'cleaning' | 'idle';
+
+export interface SectionRow {
+  section: SectionName;
+  title: string;
+  color: string;
+  activity: RowActivity;
+  reviewed: boolean;
+  /** The found line (shown when the row is idle). */
+  found: string;
+  /** After a cleanup of the section: what went and what failed. */
+  cleaned: { deleted: string | null; failed: string | null } | null;
+  /** Otherwise: the selected size, or the count when no size is selected. */
+  selected: string;
+}
+
+function foundText(section: SectionName, state: TaskState, largeMinSize: unknown): string {
+  const scan = state.smartScan;
+  if (section === 'junk') {
+    return `${formatSize(scan.junkResult?.total_size ?? 0)} across ${formatCount(scan.junkResult?.total_files ?? 0)} files`;
+  }
+  if (section === 'duplicates') {
+    const result = scan.duplicatesResult;
+    return `${formatSize(result?.total_wasted_space ?? 0)} wasted by ${formatCount(result?.total_duplicates ?? 0)} files`;
+  }
+  return `${formatCount(scan.largeFilesResult?.total_count ?? 0)} files over ${thresholdLabel(largeMinSize)}`;
+}
+
+export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMinSize: unknown): SectionRow[] {
+  return SECTIONS.map((section) => {
+    const cleanup = state.sectionCleanup[section];
+    const activity: RowActivity = isSectionScanning(state, section)
+      ? 'scanning'
+      : cleanup.status === 'cleaning'
+        ? 'cleaning'
+        : 'idle';
+    const result = cleanup.status === 'done' ? cleanup.result : null;
+    const figure = figures.sections[section];
+    return {
+      section,
+      ...SECTION_INFO[section],
+      activity,
+      reviewed: state.smartScan.reviewedSections.includes(section),
+      found: foundText(section, state, largeMinSize),
+      cleaned: result && {
+        deleted: result.deleted_count > 0 || result.failed.length === 0 ? formatSize(result.deleted_size) : null,
+        failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} failed` : null,
+      },
+      selected: figure.size > 0 ? formatSize(figure.size) : formatCount(figure.count),
+    };
+  });
+}
+
+export function summaryView(state: TaskState, largeMinSize: unknown) {
+  const figures = smartScanFigures(state.smartScan);
+  return {
+    figures,
+    hero: heroView(state, figures),
+    rows: sectionRows(state, figures, largeMinSize),
+    action: summaryAction(state, figures),
+  };
+}

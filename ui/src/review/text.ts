@@ -1,0 +1,32 @@
+// Small text rules shared by the review screens.
+
+/** Whole numbers with thousands separators: 12,847. */
+export function formatCount(count: number): string {
+  return count.toLocaleString('en-US');
+}
+
+/** "1 file", "2 files". */
+export function fileCount(count: number): string {
+  return `${formatCount(count)} ${count === 1 ? 'file' : 'files'}`;
+}
+
+export const FAILURES_SHOWN = 10;
+
+/** The first failures in full, then one line for the rest. */
+export function failureLines(failed: readonly string[]): string[] {
+  if (failed.length <= FAILURES_SHOWN) return [...failed];
+  return [...failed.slice(0, FAILURES_SHOWN), `...and ${failed.length - FAILURES_SHOWN} more`];
+}
+
+const PREVIEW_EXTENSIONS = new Set(['.jpg', '.jpeg', '.png', '.gif', '.webp', '.bmp', '.tiff', '.tif', '.heic', '.heif']);
+
+/** Picture files, by the text from the name's last ".". */
+export function isPreviewable(name: string): boolean {
+  const dot = name.lastIndexOf('.');
+  return dot >= 0 && PREVIEW_EXTENSIONS.has(name.slice(dot).toLowerCase());
+}
+
+/** An icon text that is a picture address rather than an emoji. */
+export function isIconUrl(icon: string): boolean {
+  return icon.startsWith('data:') || icon.startsWith('/') || /^https?:\/\//i.test(icon);
+}
