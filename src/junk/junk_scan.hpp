@@ -1,8 +1,19 @@
 #pragma once
 
 #include "app/reply.hpp"
+#include "junk/docker_scan.hpp"
+#include "junk/records.hpp"
 
 namespace pelmora::junk {
+
+struct JunkScanOptions {
+    DockerTimeouts docker;
+};
+
+// The whole junk scan over the current user's home folder: every catalogue
+// category present by its rule, largest first. Fails only with
+// "Could not find home directory". Reads, never changes, the disk.
+Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options = {});
 
 // The scan body run on the blocking worker pool.
 Reply scan_junk_files_command();

@@ -1,0 +1,67 @@
+#pragma once
+// The junk catalogue: the fixed, ordered table of the thirteen kinds of
+// reclaimable data, with where and how the scan looks for each. The scan reads
+// it in order; the order decides how categories and items of equal size rank.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pelmora::junk {
+
+enum class Method {
+    Children,         // every direct child of each location is an item
+    LanguageFolders,  // removable .lproj folders below the location
+    CacheFolders,     // large Cache/Caches folders two or three levels down
+    Docker,           // asks the docker tool, no location
+};
+
+enum class Presence {
+    Always,
+    WhenNonEmpty,       // only when the category's size is above 0
+    WhenDockerAnswers,  // only when the docker probe succeeds
+};
+
+struct CatalogueEntry {
+    std::string_view id;
+    std::string_view name;
+    std::string_view description;
+    std::string_view icon;
+    bool safe_to_delete = false;
+    Method method = Method::Children;
+    // Suffixes appended as text to the home path, in scanning order.
+    std::vector<std::string_view> locations;
+    Presence presence = Presence::Always;
+};
+
+const std::vector<CatalogueEntry>& catalogue();
+
+// Language-folder walk: depth 0 (the location) to this depth inclusive.
+inline constexpr int kLanguageMaxDepth = 5;
+
+// Exact, case-sensitive names of the localisations offered for removal.
+// English, Base and every language not listed here stay untouched.
+inline constexpr std::array<std::string_view, 32> kLanguageFolderNames = {
+    "de.lproj",      "fr.lproj", "es.lproj",    "it.lproj", "ja.lproj", "ko.lproj", "zh-Hans.lproj",
+    "zh-Hant.lproj", "pt.lproj", "pt-BR.lproj", "nl.lproj", "ru.lproj", "pl.lproj", "tr.lproj",
+    "ar.lproj",      "th.lproj", "sv.lproj",    "da.lproj", "fi.lproj", "nb.lproj", "el.lproj",
+    "he.lproj",      "hu.lproj", "cs.lproj",    "sk.lproj", "uk.lproj", "hr.lproj", "ca.lproj",
+    "ro.lproj",      "vi.lproj", "id.lproj",    "ms.lproj",
+};
+
+bool is_removable_language_folder(std::string_view name);
+
+// Cache-folder walk: only entries at these depths below the location.
+inline constexpr int kCacheMinDepth = 2;
+inline constexpr int kCacheMaxDepth = 3;
+// Lower-cased folder names that count as caches.
+inline constexpr std::array<std::string_view, 2> kCacheFolderNames = {"cache", "caches"};
+// A cache folder is listed only when strictly larger than this (decimal bytes).
+inline constexpr uint64_t kCacheListedAbove = 1'000'000;
+// Browser-engine dictionaries live in folders named Cache but are not caches.
+inline constexpr std::string_view kCacheExcludedText = "Shared Dictionary";
+
+// The program's own support folder is never offered for removal.
+inline constexpr std::string_view kOwnSupportFolderText = "/Application Support/Pelmora";
+
+}  // namespace pelmora::junk

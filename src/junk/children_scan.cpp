@@ -1,0 +1,92 @@
+#include "junk/children_scan.hpp"
+
+#include <optional>
+#include <string>
+
+#include "junk/category.hpp"
+#include "junk/junk_log.hpp"
+#include "junk/path_checks.hpp"
+#include "junk/rotated_logs.hpp"
+#include "logging/log.hpp"
+#include "overview/folder_size.hpp"
+#include "platform/text.hpp"
+
+namespace pelmora::junk {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string display_name(const fs::path& path) {
+    auto name = path.filename();
+    return name.empty() ? std::string("Unknown") : platform::lossy_utf8(name);
+}
+
+// The item a direct child of a location stands for, if any: folders and
+// regular files with bytes in them; links, sockets and devices never.
+std::optional<JunkItem> child_item(const fs::directory_entry& child, const std::string& text,
+                                   const CatalogueEntry& entry, const std::string& current_log) {
+    std::error_code ec;
+    auto status = child.symlink_status(ec);
+    if (ec) return std::nullopt;
+    if (status.type() == fs::file_type::directory) {
+        if (is_own_log_folder(child.path())) return rotated_log_item(child.path(), current_log);
+        auto measured = overview::get_directory_size(child.path());
+        LOG_DEBUG(kLogTarget, "Directory size calculated", {"path", text}, {"size_bytes", measured.bytes},
+                  {"size_mb", mib(measured.bytes)}, {"files", measured.files});
+        if (measured.bytes == 0) return std::nullopt;
+        return JunkItem{.path = text,
+                        .name = display_name(child.path()),
+                        .size = measured.bytes,
+                        .file_count = measured.files,
+                        .is_directory = true,
+                        .item_type = std::string(entry.id)};
+    }
+    if (status.type() == fs::file_type::regular) {
+        uint64_t length = child.file_size(ec);
+        if (ec || length == 0) return std::nullopt;
+        LOG_DEBUG(kLogTarget, "File found", {"path", text}, {"size_bytes", length});
+        return JunkItem{.path = text,
+                        .name = display_name(child.path()),
+                        .size = length,
+                        .file_count = 1,
+                        .is_directory = false,
+                        .item_type = std::string(entry.id)};
+    }
+    return std::nullopt;
+}
+
+void scan_location(const fs::path& location, const CatalogueEntry& entry, const std::string& current_log,
+                   std::vector<JunkItem>& items) {
+    if (!metadata_readable(location)) {
+        LOG_DEBUG(kLogTarget, "Path does not exist, skipping", {"path", platform::lossy_utf8(location)});
+        return;
+    }
+    LOG_DEBUG(kLogTarget, "Scanning base path", {"path", platform::lossy_utf8(location)});
+    // Listing order is discovery order; nothing is sorted by name.
+    std::error_code ec;
+    for (fs::directory_iterator it(location, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string text = platform::lossy_utf8(it->path());
+        if (text.find(kOwnSupportFolderText) != std::string::npos) {
+            LOG_DEBUG(kLogTarget, "Skipping protected path", {"path", text});
+            continue;
+        }
+        if (auto item = child_item(*it, text, entry, current_log)) items.push_back(std::move(*item));
+    }
+}
+
+}  // namespace
+
+JunkCategory scan_junk_category(const CatalogueEntry& entry, const std::vector<fs::path>& locations) {
+    LOG_DEBUG(kLogTarget, "Starting scan for category", {"category", entry.id});
+    const std::string current_log = current_log_name();
+    std::vector<JunkItem> items;
+    for (const auto& location : locations) scan_location(location, entry, current_log, items);
+    sort_largest_first(items);
+    auto category = make_category(entry, std::move(items));
+    LOG_INFO(kLogTarget, "Category scan complete", {"category", category.id}, {"name", category.name},
+             {"total_size_bytes", category.size}, {"total_size_gb", gib(category.size)},
+             {"file_count", category.file_count}, {"item_count", category.items.size()});
+    return category;
+}
+
+}  // namespace pelmora::junk

@@ -1,0 +1,255 @@
+#include "junk/junk_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "logging/record_line.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::junk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::TempDir;
+using test::write_file;
+
+// A fixture home, scanned with no docker on PATH.
+class JunkScan : public ::testing::Test {
+protected:
+    TempDir home;
+    TempDir no_tools;
+
+    JunkScanResult scan() {
+        ScopedEnv home_env("HOME", home.path().string());
+        ScopedEnv path_env("PATH", no_tools.path().string());
+        auto result = scan_junk_files_sync();
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(JunkScanResult{});
+    }
+
+    std::string at(const std::string& rel) const { return (home / rel).string(); }
+};
+
+const JunkCategory* find(const JunkScanResult& r, std::string_view id) {
+    auto it = std::ranges::find(r.categories, id, &JunkCategory::id);
+    return it == r.categories.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> ids(const JunkScanResult& r) {
+    std::vector<std::string> out;
+    for (const auto& c : r.categories) out.push_back(c.id);
+    return out;
+}
+
+std::vector<std::string> item_names(const JunkCategory& c) {
+    std::vector<std::string> out;
+    for (const auto& i : c.items) out.push_back(i.name);
+    return out;
+}
+
+TEST_F(JunkScan, EmptyHomeHasTheAlwaysPresentCategoriesInCatalogueOrder) {
+    auto r = scan();
+    // Ties at size 0 keep catalogue order; language files and docker are absent.
+    EXPECT_EQ(ids(r),
+              (std::vector<std::string>{"user_cache", "user_logs", "trash", "ios_backups", "mail_attachments",
+                                        "document_versions", "xcode_derived", "crash_reports",
+                                        "simulator_devices", "dev_caches", "app_support_caches"}));
+    for (const auto& c : r.categories) {
+        EXPECT_TRUE(c.items.empty()) << c.id;
+        EXPECT_EQ(c.size, 0u);
+        EXPECT_EQ(c.file_count, 0u);
+    }
+    EXPECT_EQ(r.total_size, 0u);
+    EXPECT_EQ(r.total_files, 0u);
+    const auto* cache = find(r, "user_cache");
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->name, "User Cache Files");
+    EXPECT_EQ(cache->icon, "\U0001F5C4\uFE0F");
+    EXPECT_TRUE(cache->safe_to_delete);
+    EXPECT_FALSE(find(r, "ios_backups")->safe_to_delete);
+}
+
+TEST_F(JunkScan, ChildrenScanListsFilesAndFoldersWithBytesOnly) {
+    write_file(home / "Library/Caches/big.bin", 3000);
+    write_file(home / "Library/Caches/empty.bin", 0);
+    write_file(home / "Library/Caches/only-empty/a", 0);
+    write_file(home / "Library/Caches/only-empty/sub/b", 0);
+    write_file(home / "Library/Caches/com.app/x", 1000);
+    write_file(home / "Library/Caches/com.app/deep/y", 500);
+    write_file(home / "elsewhere/target.bin", 9000);
+    fs::create_directories(home / "elsewhere/dir");
+    write_file(home / "elsewhere/dir/z", 9000);
+    fs::create_symlink(home / "elsewhere/target.bin", home / "Library/Caches/link-to-file");
+    fs::create_symlink(home / "elsewhere/dir", home / "Library/Caches/link-to-dir");
+    fs::create_symlink(home / "nowhere", home / "Library/Caches/broken-link");
+
+    auto r = scan();
+    const auto* c = find(r, "user_cache");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->items.size(), 2u);
+    const auto& file = c->items[0];
+    EXPECT_EQ(file.path, at("Library/Caches/big.bin"));
+    EXPECT_EQ(file.name, "big.bin");
+    EXPECT_EQ(file.size, 3000u);
+    EXPECT_EQ(file.file_count, 1u);
+    EXPECT_FALSE(file.is_directory);
+    EXPECT_EQ(file.item_type, "user_cache");
+    const auto& folder = c->items[1];
+    EXPECT_EQ(folder.path, at("Library/Caches/com.app"));
+    EXPECT_EQ(folder.name, "com.app");
+    EXPECT_EQ(folder.size, 1500u);
+    EXPECT_EQ(folder.file_count, 2u);
+    EXPECT_TRUE(folder.is_directory);
+    EXPECT_EQ(c->size, 4500u);
+    EXPECT_EQ(c->file_count, 3u);
+    EXPECT_EQ(r.total_size, 4500u);
+    EXPECT_EQ(r.total_files, 3u);
+}
+
+TEST_F(JunkScan, LocationsAreScannedInOrderAndALinkedLocationIsFollowed) {
+    // Mail attachments: two locations; equal sizes keep location order.
+    write_file(home / "Library/Containers/com.apple.mail/Data/Library/Mail Downloads/second.pdf", 700);
+    write_file(home / "Library/Mail Downloads/first.pdf", 700);
+    // Crash reports' second location is reached through a link.
+    write_file(home / "real-reports/app.crash", 50);
+    fs::create_directories(home / "Library/Logs");
+    fs::create_symlink(home / "real-reports", home / "Library/Logs/DiagnosticReports");
+
+    auto r = scan();
+    EXPECT_EQ(item_names(*find(r, "mail_attachments")),
+              (std::vector<std::string>{"first.pdf", "second.pdf"}));
+    const auto* crash = find(r, "crash_reports");
+    ASSERT_EQ(crash->items.size(), 1u);
+    EXPECT_EQ(crash->items[0].path, at("Library/Logs/DiagnosticReports/app.crash"));
+    // The link itself is a child of Library/Logs, which lists no links.
+    EXPECT_TRUE(find(r, "user_logs")->items.empty());
+}
+
+TEST_F(JunkScan, OwnLogFolderOffersOnlyRotatedLogs) {
+    auto logs = home / "Library/Logs/Pelmora";
+    auto today = logging::utc_date(std::chrono::system_clock::now());
+    write_file(logs / ("pelmora.log." + today), 5000);  // the current log
+    write_file(logs / "pelmora-debug.log.2020-01-01", 400);
+    write_file(logs / "notes.txt", 300);
+    write_file(home / "Library/Logs/OtherApp/app.log", 10);
+
+    auto before = scan();
+    const auto* only_current = find(before, "user_logs");
+    EXPECT_EQ(item_names(*only_current), std::vector<std::string>{"OtherApp"});
+
+    write_file(logs / "pelmora.log.2020-01-01", 1000);
+    auto r = scan();
+    const auto* c = find(r, "user_logs");
+    ASSERT_EQ(c->items.size(), 2u);
+    const auto& rotated = c->items[0];
+    EXPECT_EQ(rotated.path, logs.string());
+    EXPECT_EQ(rotated.name, "Pelmora (rotated logs: 1)");
+    EXPECT_EQ(rotated.size, 1000u);
+    EXPECT_EQ(rotated.file_count, 1u);
+    EXPECT_TRUE(rotated.is_directory);
+    EXPECT_EQ(rotated.item_type, "user_logs");
+    EXPECT_EQ(c->items[1].name, "OtherApp");
+}
+
+TEST(JunkScanGuards, NothingBelowTheOwnSupportFolderIsListed) {
+    TempDir root;
+    TempDir no_tools;
+    auto home = root / "Library/Application Support/Pelmora/home";
+    write_file(home / "Library/Caches/big.bin", 3000);
+    write_file(home / "Library/Application Support/App/Cache/c", 2'000'000);
+    ScopedEnv home_env("HOME", home.string());
+    ScopedEnv path_env("PATH", no_tools.path().string());
+    auto r = scan_junk_files_sync();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->total_size, 0u);
+}
+
+TEST_F(JunkScan, LanguageFoldersDownToDepthFiveCountedOnce) {
+    auto apps = home / "Applications";
+    write_file(apps / "Foo.app/Contents/Resources/de.lproj/Localizable.strings", 400);
+    write_file(apps / "Foo.app/Contents/Resources/de.lproj/fr.lproj/nested.strings", 100);
+    write_file(apps / "Foo.app/Contents/Resources/en.lproj/a", 900);
+    write_file(apps / "Foo.app/Contents/Resources/Base.lproj/a", 900);
+    write_file(apps / "Foo.app/Contents/Resources/pt-PT.lproj/a", 900);
+    write_file(apps / "Foo.app/Contents/Resources/DE.lproj/a", 900);
+    write_file(apps / "Foo.app/Contents/Resources/ja.lproj", 900);  // a file, not a folder
+    fs::create_directories(apps / "Foo.app/Contents/Resources/it.lproj");
+    write_file(apps / "a/b/c/d/ru.lproj/x", 200);    // depth 5
+    write_file(apps / "a/b/c/d/e/es.lproj/x", 900);  // depth 6
+    write_file(home / "elsewhere/sv/x", 50);
+    fs::create_symlink(home / "elsewhere/sv", apps / "sv.lproj");
+
+    auto r = scan();
+    const auto* c = find(r, "language_files");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(item_names(*c),
+              (std::vector<std::string>{"Resources (de.lproj)", "d (ru.lproj)", "Applications (sv.lproj)"}));
+    EXPECT_EQ(c->items[0].path, (apps / "Foo.app/Contents/Resources/de.lproj").string());
+    EXPECT_EQ(c->items[0].size, 500u);  // the nested fr.lproj is inside, not a second item
+    EXPECT_EQ(c->items[0].file_count, 2u);
+    EXPECT_TRUE(c->items[0].is_directory);
+    EXPECT_EQ(c->items[0].item_type, "language_files");
+    EXPECT_EQ(c->size, 750u);
+    EXPECT_TRUE(c->safe_to_delete);
+}
+
+TEST_F(JunkScan, EmptyLanguageFolderAloneLeavesTheCategoryOut) {
+    write_file(home / "Applications/Foo.app/Contents/Resources/fr.lproj/empty.strings", 0);
+    EXPECT_EQ(find(scan(), "language_files"), nullptr);
+}
+
+TEST_F(JunkScan, CacheFoldersAtDepthTwoAndThreeAboveOneMillionBytes) {
+    auto support = home / "Library/Application Support";
+    write_file(support / "AppA/Cache/blob", 1'000'001);
+    write_file(support / "AppB/CACHES/blob", 3'000'000);
+    write_file(support / "Vendor/AppC/caches/blob", 2'000'000);
+    write_file(support / "AppD/Cached/blob", 5'000'000);
+    write_file(support / "AppE/CacheStorage/blob", 5'000'000);
+    write_file(support / "AppF/Cache/blob", 1'000'000);
+    write_file(support / "AppG/Shared Dictionary/Cache/blob", 5'000'000);
+    write_file(support / "Shared Dictionary/Cache/blob", 5'000'000);
+    write_file(support / "Pelmora/Cache/blob", 5'000'000);
+    write_file(support / "Cache/blob", 5'000'000);        // depth 1
+    write_file(support / "V/W/X/Cache/blob", 5'000'000);  // depth 4
+    write_file(support / "AppH/Cache/part", 1'600'000);   // nested: counted once
+    write_file(support / "AppH/Cache/Caches/part", 1'500'000);
+
+    auto r = scan();
+    const auto* c = find(r, "app_support_caches");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(item_names(*c),
+              (std::vector<std::string>{"AppH Cache", "AppB Cache", "AppC Cache", "AppA Cache"}));
+    EXPECT_EQ(c->items[0].size, 3'100'000u);
+    EXPECT_EQ(c->items[0].file_count, 2u);
+    EXPECT_EQ(c->items[2].path, (support / "Vendor/AppC/caches").string());
+    EXPECT_EQ(c->items[3].size, 1'000'001u);
+    EXPECT_EQ(c->size, 9'100'001u);
+    EXPECT_EQ(c->file_count, 5u);
+    // Nothing from Application Support reaches the children-scan categories.
+    EXPECT_EQ(r.total_size, 9'100'001u);
+}
+
+TEST_F(JunkScan, EqualSizesKeepCatalogueAndListingOrder) {
+    write_file(home / ".Trash/one", 500);
+    write_file(home / ".Trash/two", 500);
+    write_file(home / ".Trash/three", 500);
+    write_file(home / "Library/Logs/app.log", 1500);
+    write_file(home / "Library/Caches/small", 10);
+
+    auto r = scan();
+    // user_logs and trash tie at 1500 and keep catalogue order, ahead of the
+    // smaller user_cache.
+    ASSERT_GE(r.categories.size(), 3u);
+    EXPECT_EQ(r.categories[0].id, "user_logs");
+    EXPECT_EQ(r.categories[1].id, "trash");
+    EXPECT_EQ(r.categories[2].id, "user_cache");
+    std::vector<std::string> listing;
+    for (const auto& e : fs::directory_iterator(home / ".Trash")) listing.push_back(e.path().filename());
+    EXPECT_EQ(item_names(*find(r, "trash")), listing);
+}
+
+}  // namespace
+}  // namespace pelmora::junk
