@@ -1,9 +1,21 @@
+// The disk explorer: a treemap of the scanned target with breadcrumbs, the
+// volume selector, reveal and rescan.
+import { ChevronDown, ChevronRight, HardDrive, House, Map as MapIcon, RefreshCw } from 'lucide-react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { TreemapChart } from '../charts/TreemapChart';
-import { ComingSoon } from '../components/ComingSoon';
-import type { TaskState } from '../navigation/state';
+import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { LEGEND, resultFigures } from '../explorer/figures';
+import { buildCrumbs, levelAfterClick, type Crumb } from '../explorer/navigation';
+import { buildTreemapInput } from '../explorer/treemapInput';
+import { volumeChoices, volumeLabel } from '../explorer/volumes';
+import '../explorer/explorer.css';
+import type { NodeInfo, TaskState } from '../navigation/state';
+import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
+import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
-import type { TreemapNode } from '../types/records';
+import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
+import type { DiskVolume, TreemapNode } from '../types/records';
 
 export interface DiskExplorerProps {
   tasks: TaskState;
@@ -13,33 +25,267 @@ export interface DiskExplorerProps {
   showDebugPanel: boolean;
 }
 
-function flatten(node: TreemapNode, parent: string, out: { ids: string[]; labels: string[]; parents: string[]; values: number[] }) {
-  out.ids.push(node.path);
-  out.labels.push(node.name);
-  out.parents.push(parent);
-  out.values.push(node.size);
-  node.children?.forEach((child) => flatten(child, node.path, out));
-  return out;
+const log = createLogger('DiskExplorer');
+const appLog = createLogger('App');
+const crumbLog = createLogger('Breadcrumbs');
+
+const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' };
+
+function nodeInfo(node: TreemapNode): NodeInfo {
+  return { name: node.name, path: node.path, size: node.size, size_formatted: node.size_formatted, is_dir: node.is_dir };
 }
 
-export function DiskExplorer({ tasks, actions }: DiskExplorerProps) {
-  const root = tasks.explorerResult?.root;
-  const lists = root ? flatten(root, '', { ids: [], labels: [], parents: [], values: [] }) : null;
+function VolumeSelector({
+  selected,
+  volumes,
+  onChoose,
+}: {
+  selected: string;
+  volumes: DiskVolume[];
+  onChoose: (target: string) => void;
+}) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (event: MouseEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false);
+    };
+    document.addEventListener('mousedown', onPress);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onPress);
+      document.removeEventListener('keydown', onKey);
+    };
+  }, [open]);
+
   return (
-    <ComingSoon title="Disk Explorer">
-      {lists && (
-        <div style={{ width: 640, height: 360 }}>
-          <TreemapChart
-            data={[{ type: 'treemap', ...lists, branchvalues: 'total' }]}
-            layout={{ margin: { t: 0, l: 0, r: 0, b: 0 }, paper_bgcolor: 'transparent' }}
-            config={{ displayModeBar: false, responsive: true }}
-            style={{ width: '100%', height: '100%' }}
-          />
+    <div className="volume-selector" ref={box}>
+      <button
+        type="button"
+        className="btn volume-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen((was) => !was)}
+      >
+        <HardDrive size={16} />
+        <span className="volume-label">{volumeLabel(selected, volumes)}</span>
+        <ChevronDown size={14} />
+      </button>
+      {open && (
+        <div className="volume-menu card" role="menu">
+          {volumeChoices(volumes).map((choice) => (
+            <button
+              key={choice.target}
+              type="button"
+              role="menuitemradio"
+              aria-checked={choice.target === selected}
+              className={`volume-item${choice.target === selected ? ' current' : ''}`}
+              onClick={() => {
+                setOpen(false);
+                onChoose(choice.target);
+              }}
+            >
+              {choice.isHome ? <House size={15} /> : <HardDrive size={15} />}
+              <span>{choice.label}</span>
+            </button>
+          ))}
         </div>
       )}
-      <button type="button" className="btn" onClick={actions.goHome}>
-        ← Back
-      </button>
-    </ComingSoon>
+    </div>
+  );
+}
+
+function Breadcrumbs({ crumbs, onSelect }: { crumbs: Crumb[]; onSelect: (crumb: Crumb) => void }) {
+  const bar = useRef<HTMLElement>(null);
+  const key = crumbs.map((crumb) => crumb.path).join('\u0000');
+  useEffect(() => {
+    if (bar.current) bar.current.scrollLeft = bar.current.scrollWidth;
+  }, [key]);
+
+  return (
+    <nav className="crumbs" aria-label="Breadcrumbs" ref={bar}>
+      {crumbs.map((crumb, index) => {
+        const last = index === crumbs.length - 1;
+        return (
+          <span className="crumb-item" key={`${index}:${crumb.path}`}>
+            {index > 0 && <ChevronRight size={14} className="crumb-separator" aria-hidden="true" />}
+            <button
+              type="button"
+              className={`crumb${last ? ' active' : ''}`}
+              disabled={last}
+              aria-current={last ? 'location' : undefined}
+              onClick={() => onSelect(crumb)}
+            >
+              {index === 0 && <House size={14} />}
+              <span>{crumb.name}</span>
+            </button>
+          </span>
+        );
+      })}
+    </nav>
+  );
+}
+
+function DebugPanel({
+  selectedPath,
+  crumbs,
+  rootPath,
+  selectedNode,
+  onTestRoot,
+  onTestDownloads,
+}: {
+  selectedPath: string;
+  crumbs: Crumb[];
+  rootPath: string | null;
+  selectedNode: NodeInfo | null;
+  onTestRoot: () => void;
+  onTestDownloads: () => void;
+}) {
+  return (
+    <div className="explorer-debug">
+      <div className="explorer-debug-title">🔍 DEBUG PANEL</div>
+      <div>selectedPath: {selectedPath ? `"${selectedPath}"` : '(empty)'}</div>
+      <div>breadcrumbs count: {crumbs.length}</div>
+      <div>breadcrumbs: {crumbs.map((crumb) => `"${crumb.name}"`).join(' → ')}</div>
+      <div>root path: {rootPath ?? '(none)'}</div>
+      <div>selectedNode: {selectedNode ? selectedNode.path : '(none)'}</div>
+      <div className="explorer-debug-buttons">
+        <button type="button" className="btn" onClick={onTestRoot}>
+          Test Click (Root)
+        </button>
+        <button type="button" className="btn" onClick={onTestDownloads}>
+          Test Click (Downloads)
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerProps) {
+  const result = tasks.explorerResult;
+  const root = result?.root ?? null;
+  const rootPath = root?.path ?? '';
+  const input = useMemo(() => buildTreemapInput(result), [result]);
+  const knownIds = useMemo(() => new Set(input.ids), [input]);
+  const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
+  const level = knownIds.has(tasks.selectedPath) ? tasks.selectedPath : (input.ids[0] ?? '');
+
+  const clickNode = (node: NodeInfo) => {
+    const selected = tasks.selectedPath;
+    const next = levelAfterClick(node.path, selected, rootPath);
+    if (node.path === selected) {
+      appLog.debug('[Treemap] Clicked current level - zooming out to parent', next);
+    } else {
+      appLog.debug(`[Treemap] Zooming into: ${node.path}`);
+    }
+    actions.selectExplorerPath(next, node);
+  };
+
+  const clickTile = (index: number) => {
+    const node = input.nodes[index];
+    if (node) clickNode(nodeInfo(node));
+  };
+
+  const selectCrumb = (crumb: Crumb) => {
+    crumbLog.debug(`Navigating to: ${crumb.path}`);
+    actions.selectExplorerPath(crumb.path, null);
+  };
+
+  const choose = (target: string) => {
+    log.info(`Volume selected: ${target}`);
+    actions.update(chooseVolume(target));
+    actions.scanExplorer(target, false);
+  };
+
+  const rescan = () => {
+    actions.update(resetExplorerLevel);
+    actions.scanExplorer(tasks.selectedVolume, true);
+  };
+
+  const testDownloads = () => {
+    const path = rootPath === '/' ? '/Downloads' : `${rootPath}/Downloads`;
+    const found = root?.children?.find((child) => child.path === path);
+    clickNode(found ? nodeInfo(found) : { name: 'Downloads', path, size: 0, size_formatted: '0 B', is_dir: true });
+  };
+
+  const selected = tasks.selectedNode;
+  const sizeText = selected ? selected.size_formatted : formatSize(result?.total_size ?? 0);
+  const revealPath = selected ? selected.path : rootPath;
+
+  return (
+    <div className="screen explorer-screen">
+      <header className="explorer-header" {...dragRegion}>
+        <button type="button" className="btn btn-ghost" onClick={actions.goHome}>
+          ← Back
+        </button>
+        <h1 className="explorer-title">
+          <MapIcon size={22} className="accent-icon" />
+          Disk Explorer
+        </h1>
+        <div className="explorer-header-actions">
+          <VolumeSelector selected={tasks.selectedVolume} volumes={tasks.volumes} onChoose={choose} />
+          <button type="button" className="btn icon-button" title="Rescan disk" aria-label="Rescan" onClick={rescan}>
+            <RefreshCw size={16} />
+            <span>Rescan</span>
+          </button>
+        </div>
+      </header>
+
+      {tasks.error && (
+        <div className="error-banner" role="alert">
+          {tasks.error}
+        </div>
+      )}
+
+      <div className="crumb-bar card">
+        <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
+        <div className="crumb-bar-side">
+          <span className="selected-size">{sizeText}</span>
+          <button
+            type="button"
+            className="btn btn-small"
+            title="Reveal in Finder"
+            disabled={!revealPath}
+            onClick={() => void revealInFinder(revealPath, log)}
+          >
+            Reveal
+          </button>
+        </div>
+      </div>
+
+      <div className="treemap-panel card">
+        {result && <TreemapChart input={input} level={level} onTileClick={clickTile} />}
+      </div>
+
+      {result && (
+        <div className="explorer-legend">
+          <span className="legend-figures">{resultFigures(result).join(' ')}</span>
+          <span className="legend-key">
+            {LEGEND.map((entry) => (
+              <span className="legend-entry" key={entry.label}>
+                <span className="legend-swatch" style={{ background: entry.color }} />
+                {entry.label}
+              </span>
+            ))}
+          </span>
+        </div>
+      )}
+
+      {showDebugPanel && (
+        <DebugPanel
+          selectedPath={tasks.selectedPath}
+          crumbs={crumbs}
+          rootPath={root ? root.path : null}
+          selectedNode={selected}
+          onTestRoot={() => root && clickNode(nodeInfo(root))}
+          onTestDownloads={testDownloads}
+        />
+      )}
+    </div>
   );
 }

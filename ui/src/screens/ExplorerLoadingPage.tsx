@@ -1,4 +1,8 @@
-import { ComingSoon } from '../components/ComingSoon';
+// Shown while the explorer scan runs: the native progress reports, and a way out.
+import { Map as MapIcon } from 'lucide-react';
+import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { progressFigures, progressPercent, scanningPath } from '../explorer/figures';
+import '../explorer/explorer.css';
 import type { ScanProgress } from '../types/records';
 
 export interface ExplorerLoadingPageProps {
@@ -7,12 +11,51 @@ export interface ExplorerLoadingPageProps {
   onCancel: () => void;
 }
 
-export function ExplorerLoadingPage({ onCancel }: ExplorerLoadingPageProps) {
+export function ExplorerLoadingPage({ progress, onCancel }: ExplorerLoadingPageProps) {
+  const percent = progress ? progressPercent(progress) : 0;
   return (
-    <ComingSoon title="Mapping Your Disk...">
+    <div className="screen screen-centered explorer-loading" {...{ [DRAG_REGION_ATTRIBUTE]: '' }}>
+      <div className="loading-rings" aria-hidden="true">
+        <span className="ring" />
+        <span className="ring" />
+        <span className="ring" />
+        <MapIcon size={40} className="loading-icon" />
+      </div>
+      <h1 className="loading-title">Mapping Your Disk...</h1>
+
+      {progress ? (
+        <div className="loading-progress">
+          <div
+            className="progress-track"
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={Math.round(percent)}
+          >
+            <div className="progress-fill" style={{ width: `${percent}%` }} />
+          </div>
+          <div className="progress-percent">{Math.round(percent)}%</div>
+          <div className="progress-current" title={progress.current_file || progress.current_folder}>
+            <span className="muted">Scanning:</span> <span className="mono">{scanningPath(progress)}</span>
+          </div>
+          <div className="progress-figures">
+            {progressFigures(progress).map((text, index) => (
+              <span key={index}>{text}</span>
+            ))}
+          </div>
+        </div>
+      ) : (
+        <div className="loading-progress">
+          <div className="progress-track indeterminate" role="progressbar" aria-label="Initializing">
+            <div className="progress-fill" />
+          </div>
+          <div className="muted">Initializing...</div>
+        </div>
+      )}
+
       <button type="button" className="btn" onClick={onCancel}>
         Cancel
       </button>
-    </ComingSoon>
+    </div>
   );
 }

@@ -1,15 +1,201 @@
-// Disk explorer task: volume list, scans (with the scan cache), cancel.
-import type { NodeInfo } from '../navigation/state';
+// Disk explorer task: volume list, scans (with the scan cache), cancel,
+// zoom level and reveal.
+import { errorText, invoke, listen } from '../bridge';
+import { revealTarget } from '../explorer/navigation';
+import { returnHome, type NodeInfo, type TaskState } from '../navigation/state';
+import { trackEvent } from '../services/analytics';
+import { demoExplorerResult, demoProgress } from '../services/demoData';
+import { delay } from '../services/demoMode';
+import type { Logger } from '../services/logger';
+import { explorerScanArgs } from '../services/scanArgs';
+import type { DiskVolume, ExplorerResult, ScanProgress } from '../types/records';
 import type { TaskContext } from './context';
 
-export async function openExplorer(ctx: TaskContext): Promise<void> {
-  ctx.log.warn('Disk Explorer is not available yet');
+/** Simulated progress in demo mode: 21 reports, one every 75 ms. */
+export const DEMO_PROGRESS_STEPS = 20;
+export const DEMO_PROGRESS_INTERVAL_MS = 75;
+
+/**
+ * The scan whose answer belongs on screen. Native scans cannot be stopped,
+ * so a cancelled or superseded scan keeps running; its answer still goes
+ * into the cache but no longer changes what is shown.
+ */
+interface ActiveScan {
+  generation: number;
+  stopListening: () => void;
 }
 
-export async function scanExplorer(_ctx: TaskContext, _target: string, _forceRescan: boolean): Promise<void> {}
+const activeScans = new WeakMap<TaskContext, ActiveScan>();
 
-export function cancelExplorerScan(_ctx: TaskContext): void {}
+function beginScan(ctx: TaskContext): ActiveScan {
+  activeScans.get(ctx)?.stopListening();
+  const scan: ActiveScan = { generation: ctx.getState().generation, stopListening: () => {} };
+  activeScans.set(ctx, scan);
+  return scan;
+}
+
+function isCurrent(ctx: TaskContext, scan: ActiveScan): boolean {
+  return activeScans.get(ctx) === scan && ctx.getState().generation === scan.generation;
+}
+
+function endScan(ctx: TaskContext, scan: ActiveScan): void {
+  scan.stopListening();
+  if (activeScans.get(ctx) === scan) activeScans.delete(ctx);
+}
+
+function showResult(ctx: TaskContext, result: ExplorerResult): void {
+  ctx.update((state) => ({
+    ...state,
+    selectedTask: 'disk-explorer',
+    hasResult: true,
+    explorerScanning: false,
+    explorerResult: result,
+    progress: null,
+  }));
+}
+
+function showLoadingPage(ctx: TaskContext): void {
+  ctx.update((state) => ({
+    ...state,
+    selectedTask: 'disk-explorer',
+    explorerScanning: true,
+    error: null,
+    explorerResult: null,
+    progress: null,
+  }));
+}
+
+function setProgress(ctx: TaskContext, progress: ScanProgress): void {
+  ctx.update((state) => ({ ...state, progress }));
+}
+
+function trackCompleted(result: ExplorerResult, startedAt: number): void {
+  trackEvent('scan_completed', {
+    scan_type: 'disk_explorer',
+    duration_ms: Math.round(performance.now() - startedAt),
+    items_found: result.total_files + result.total_folders,
+    space_recoverable_bytes: result.total_size,
+  });
+}
+
+async function loadVolumes(ctx: TaskContext): Promise<void> {
+  try {
+    const volumes = await invoke<DiskVolume[]>('list_volumes');
+    if (!Array.isArray(volumes)) throw new Error('unexpected answer');
+    ctx.update((state) => ({ ...state, volumes }));
+  } catch (error) {
+    console.error('Failed to load volumes:', error);
+  }
+}
+
+/** From the home screen: the volume list, and the selected volume from the cache or a scan. */
+export async function openExplorer(ctx: TaskContext): Promise<void> {
+  ctx.update((state) => ({ ...state, selectedTask: 'disk-explorer' }));
+  void loadVolumes(ctx);
+  await scanExplorer(ctx, ctx.getState().selectedVolume, false);
+}
+
+async function runDemoScan(ctx: TaskContext, scan: ActiveScan, startedAt: number): Promise<void> {
+  ctx.log.info('Demo mode: using mock disk explorer data');
+  showLoadingPage(ctx);
+  for (let step = 0; step <= DEMO_PROGRESS_STEPS; step += 1) {
+    if (step > 0) await delay(DEMO_PROGRESS_INTERVAL_MS);
+    if (!isCurrent(ctx, scan)) return;
+    setProgress(ctx, demoProgress(step));
+  }
+  const result = demoExplorerResult();
+  showResult(ctx, result);
+  trackCompleted(result, startedAt);
+  endScan(ctx, scan);
+}
+
+/**
+ * Shows the explorer result of `target` ("home" or a volume path): from the
+ * scan cache unless `forceRescan`, otherwise from a native scan with the
+ * loading page and its progress.
+ */
+export async function scanExplorer(ctx: TaskContext, target: string, forceRescan: boolean): Promise<void> {
+  ctx.log.info(`Starting disk explorer scan for: ${target}`, forceRescan ? 'forceRescan' : undefined);
+  trackEvent('scan_started', { scan_type: 'disk_explorer' });
+  const startedAt = performance.now();
+  const scan = beginScan(ctx);
+
+  if (ctx.isDemoMode()) {
+    await runDemoScan(ctx, scan, startedAt);
+    return;
+  }
+
+  const cached = forceRescan ? undefined : ctx.cache.get(target);
+  if (cached) {
+    ctx.log.debug(`Using cached scan data for: ${target}`);
+    showResult(ctx, cached);
+    endScan(ctx, scan);
+    return;
+  }
+
+  showLoadingPage(ctx);
+  scan.stopListening = listen('scan_progress', (payload) => {
+    if (isCurrent(ctx, scan)) setProgress(ctx, payload as ScanProgress);
+  });
+
+  try {
+    const result = await invoke<ExplorerResult>(
+      'scan_disk_for_explorer',
+      explorerScanArgs(ctx.getSettings(), target, forceRescan),
+    );
+    // Even an abandoned scan's answer is kept: the next visit of the target shows it at once.
+    ctx.cache.put(target, result, ctx.getSettings().general.devModeEnabled);
+    if (isCurrent(ctx, scan)) {
+      showResult(ctx, result);
+      trackCompleted(result, startedAt);
+    }
+  } catch (error) {
+    const text = errorText(error);
+    ctx.log.error(`Disk explorer scan failed: ${text}`);
+    // Nothing to show: back to the home screen, the error text kept.
+    if (isCurrent(ctx, scan)) ctx.update((state) => ({ ...returnHome(state), error: text }));
+  } finally {
+    if (isCurrent(ctx, scan)) ctx.update((state) => ({ ...state, explorerScanning: false, progress: null }));
+    endScan(ctx, scan);
+  }
+}
+
+/**
+ * Leaves the loading page. The native scan goes on; its answer still lands
+ * in the cache. Shows the cached result of the selected volume, or returns
+ * home when there is none.
+ */
+export function cancelExplorerScan(ctx: TaskContext): void {
+  const scan = activeScans.get(ctx);
+  if (scan) endScan(ctx, scan);
+  const target = ctx.getState().selectedVolume;
+  const cached = ctx.cache.get(target);
+  ctx.log.info(`Disk explorer scan cancelled for: ${target}`);
+  if (cached) showResult(ctx, cached);
+  else ctx.update(returnHome);
+}
 
 export function selectExplorerPath(ctx: TaskContext, path: string, node: NodeInfo | null): void {
   ctx.update((state) => ({ ...state, selectedPath: path, selectedNode: node }));
+}
+
+/** A new scan target: the level and the selection start again at the root. */
+export function chooseVolume(target: string): (state: TaskState) => TaskState {
+  return (state) => ({ ...state, selectedVolume: target, selectedPath: '', selectedNode: null });
+}
+
+/** Before a rescan: back to the root level with nothing selected. */
+export function resetExplorerLevel(state: TaskState): TaskState {
+  return { ...state, selectedPath: '', selectedNode: null };
+}
+
+/** Shows `path` in the file manager; the small-entries tile reveals its folder. */
+export async function revealInFinder(path: string, log: Logger): Promise<void> {
+  const target = revealTarget(path);
+  log.debug(`Revealing in Finder: ${target}`);
+  try {
+    await invoke('reveal_in_finder', { path: target });
+  } catch (error) {
+    log.warn(`Failed to reveal in Finder: ${target} - ${errorText(error)}`);
+  }
 }

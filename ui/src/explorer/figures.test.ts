@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import type { ScanProgress } from '../types/records';
+import { progressFigures, progressPercent, resultFigures, scanningPath } from './figures';
+
+const progress = (change: Partial<ScanProgress>): ScanProgress => ({
+  current_folder: '/home/u/Movies',
+  current_file: '/home/u/Movies/a.mov',
+  folders_scanned: 1523,
+  files_scanned: 12847,
+  bytes_scanned: 85_000_000_000,
+  percent_complete: 42.6,
+  estimated_seconds_remaining: null,
+  ...change,
+});
+
+describe('loading page figures', () => {
+  it('counts with thousands separators and the size in decimal units', () => {
+    expect(progressFigures(progress({}))).toEqual(['1,523 folders', '•', '12,847 files', '•', '85.0 GB']);
+    expect(resultFigures({ root: null!, total_files: 1_234_567, total_folders: 0, total_size: 999 })).toEqual([
+      '1,234,567 files',
+      '•',
+      '0 folders',
+      '•',
+      '999 B',
+    ]);
+  });
+
+  it('shows the current file, else the folder, shortened to 60 characters', () => {
+    expect(scanningPath(progress({}))).toBe('/home/u/Movies/a.mov');
+    expect(scanningPath(progress({ current_file: null }))).toBe('/home/u/Movies');
+    expect(scanningPath(progress({ current_file: '' }))).toBe('/home/u/Movies');
+    const long = `/home/u/${'x'.repeat(100)}`;
+    expect(scanningPath(progress({ current_file: long }))).toBe(`${long.slice(0, 20)}…${long.slice(-39)}`);
+  });
+
+  it.each([
+    [42.6, 42.6],
+    [-3, 0],
+    [140, 100],
+    [Number.NaN, 0],
+  ])('percent %d fills %d of the bar', (percent, filled) => {
+    expect(progressPercent(progress({ percent_complete: percent }))).toBe(filled);
+  });
+});
