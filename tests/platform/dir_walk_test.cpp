@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/fixtures.hpp"
-#include "support/unprivileged.hpp"
+#include "support/run_as_user.hpp"
 
 namespace pelmora::platform {
 namespace {
