@@ -321,7 +321,7 @@ TEST(DirWalk, UnreadableFolderIsSkipped) {
     std::string expected_unlisted = "leave " + root + "/locked unlisted\n";
     std::string out;
     if (test::running_as_root()) {
-        auto r = test::run_as_nobody(walk);
+        auto r = test::run_body_as_nobody(walk);
         ASSERT_TRUE(r.has_value()) << "could not drop privileges";
         out = *r;
     } else {

@@ -39,7 +39,7 @@ std::optional<std::string> run_as_user(unsigned uid, const std::function<std::st
     return out;
 }
 
-std::optional<std::string> run_as_nobody(const std::function<std::string()>& body) {
+std::optional<std::string> run_body_as_nobody(const std::function<std::string()>& body) {
     return run_as_user(65534, body);
 }
 

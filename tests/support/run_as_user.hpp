@@ -15,6 +15,6 @@ namespace pelmora::test {
 std::optional<std::string> run_as_user(unsigned uid, const std::function<std::string()>& body);
 
 // run_as_user with nobody (65534).
-std::optional<std::string> run_as_nobody(const std::function<std::string()>& body);
+std::optional<std::string> run_body_as_nobody(const std::function<std::string()>& body);
 
 }  // namespace pelmora::test
