@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "junk/category.hpp"
@@ -10,6 +10,7 @@
 #include "junk/path_checks.hpp"
 #include "logging/log.hpp"
 #include "overview/folder_size.hpp"
+#include "platform/dir_walk.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -17,18 +18,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Visits the entries below `root` (depth 1 = its direct entries) down to
-// `max_depth`, never following links into folders and passing over what
-// cannot be read. `visit` answers whether to descend into the entry.
-// TEMPORARY until the shared directory walker lands.
-void walk(const fs::path& root, int max_depth, const std::function<bool(const fs::path&, int)>& visit) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        int depth = it.depth() + 1;
-        bool descend = visit(it->path(), depth);
-        if (!descend || depth >= max_depth) it.disable_recursion_pending();
-    }
+using platform::EntryType;
+using platform::WalkEntry;
+
+// No metadata is read while walking: names and d_type decide which entries
+// are looked at more closely. Links are never walked into.
+platform::WalkOptions walk_to_depth(int max_depth) {
+    platform::WalkOptions options;
+    options.max_depth = static_cast<uint32_t>(max_depth);
+    options.file_stat = platform::StatDetail::None;
+    options.dir_stat = platform::StatDetail::None;
+    options.follow_links = false;
+    return options;
+}
+
+// Folders, and links that may point at one (the folder test follows links).
+bool may_be_folder(const WalkEntry& e) {
+    return e.type == EntryType::Directory || e.type == EntryType::Symlink || e.type == EntryType::Unknown;
 }
 
 std::string parent_name(const fs::path& path, std::string_view fallback) {
@@ -36,11 +42,36 @@ std::string parent_name(const fs::path& path, std::string_view fallback) {
     return parent.empty() ? std::string(fallback) : platform::lossy_utf8(parent);
 }
 
-bool is_cache_name(const fs::path& path) {
-    std::string lower = platform::to_lower_unicode(platform::lossy_utf8(path.filename()));
-    for (auto name : kCacheFolderNames)
-        if (lower == name) return true;
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+JunkItem folder_item(std::string path, std::string name, const overview::FolderSize& measured,
+                     std::string_view category_id) {
+    return JunkItem{.path = std::move(path),
+                    .name = std::move(name),
+                    .size = measured.bytes,
+                    .file_count = measured.files,
+                    .is_directory = true,
+                    .item_type = std::string(category_id)};
+}
+
+bool is_cache_name(std::string_view name) {
+    std::string lower = platform::to_lower_unicode(platform::lossy_utf8(name));
+    for (auto cache_name : kCacheFolderNames)
+        if (lower == cache_name) return true;
     return false;
+}
+
+bool in_own_support_folder(const WalkEntry& e) {
+    return contains(platform::lossy_utf8(e.path), kOwnSupportFolderText);
+}
+
+// A folder at the cache depths that the scan would measure (before the
+// folder test and the size threshold).
+bool is_cache_candidate(const WalkEntry& e) {
+    return e.depth >= static_cast<uint32_t>(kCacheMinDepth) && is_cache_name(e.name) &&
+           !contains(platform::lossy_utf8(e.path), kCacheExcludedText);
 }
 
 }  // namespace
@@ -48,19 +79,22 @@ bool is_cache_name(const fs::path& path) {
 JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vector<fs::path>& roots) {
     std::vector<JunkItem> items;
     for (const auto& root : roots) {
-        walk(root, kLanguageMaxDepth, [&](const fs::path& path, int) {
-            auto name = platform::lossy_utf8(path.filename());
-            if (!is_removable_language_folder(name) || !is_folder(path)) return true;
+        // A matching folder is looked at as a whole and not walked into, so a
+        // language folder nested in another is not counted a second time.
+        auto enter = [](const WalkEntry& dir) { return !is_removable_language_folder(dir.name); };
+        auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
+            if (!may_be_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
+            fs::path path(e.path);
+            if (!is_folder(path)) return std::nullopt;
             auto measured = overview::get_directory_size(path);
-            if (measured.bytes == 0) return true;
-            items.push_back({.path = platform::lossy_utf8(path),
-                             .name = fmt::format("{} ({})", parent_name(path, "App"), name),
-                             .size = measured.bytes,
-                             .file_count = measured.files,
-                             .is_directory = true,
-                             .item_type = std::string(entry.id)});
-            return false;  // a listed folder's bytes are counted once
-        });
+            if (measured.bytes == 0) return std::nullopt;
+            return folder_item(platform::lossy_utf8(path),
+                               fmt::format("{} ({})", parent_name(path, "App"), platform::lossy_utf8(e.name)),
+                               measured, entry.id);
+        };
+        auto found = platform::walk_collect<JunkItem>(root, walk_to_depth(kLanguageMaxDepth), enter, pick);
+        items.insert(items.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
     }
     sort_largest_first(items);
     return make_category(entry, std::move(items));
@@ -70,27 +104,27 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<f
     std::vector<JunkItem> items;
     for (const auto& root : roots) {
         if (!metadata_readable(root)) return make_category(entry, {});
-        walk(root, kCacheMaxDepth, [&](const fs::path& path, int depth) {
-            std::string text = platform::lossy_utf8(path);
-            if (text.find(kOwnSupportFolderText) != std::string::npos) return false;
-            if (depth < kCacheMinDepth) return true;
-            if (!is_cache_name(path) || text.find(kCacheExcludedText) != std::string::npos ||
-                !is_folder(path))
-                return true;
+        // Cache candidates are measured whole rather than walked into; the
+        // program's own support folder is not walked at all.
+        auto enter = [](const WalkEntry& dir) {
+            return !in_own_support_folder(dir) && !is_cache_candidate(dir);
+        };
+        auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
+            if (!may_be_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
+            fs::path path(e.path);
+            if (!is_folder(path)) return std::nullopt;
             auto measured = overview::get_directory_size(path);
-            if (measured.bytes <= kCacheListedAbove) return true;
+            if (measured.bytes <= kCacheListedAbove) return std::nullopt;
+            std::string text = platform::lossy_utf8(path);
             std::string app = parent_name(path, "Unknown App");
             LOG_DEBUG(kLogTarget, "Found app support cache", {"app", app}, {"path", text},
                       {"size_bytes", measured.bytes}, {"size_mb", mib(measured.bytes)},
                       {"files", measured.files});
-            items.push_back({.path = text,
-                             .name = fmt::format("{} Cache", app),
-                             .size = measured.bytes,
-                             .file_count = measured.files,
-                             .is_directory = true,
-                             .item_type = std::string(entry.id)});
-            return false;  // a listed folder's bytes are counted once
-        });
+            return folder_item(std::move(text), fmt::format("{} Cache", app), measured, entry.id);
+        };
+        auto found = platform::walk_collect<JunkItem>(root, walk_to_depth(kCacheMaxDepth), enter, pick);
+        items.insert(items.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
     }
     sort_largest_first(items);
     auto category = make_category(entry, std::move(items));
