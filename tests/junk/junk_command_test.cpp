@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_docker.hpp"
+#include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::test {
@@ -91,6 +92,29 @@ TEST_F(JunkCommand, DockerDownLeavesTheCategoryOutAndSaysSo) {
     auto answer = OrderedJson::parse(run.out);
     EXPECT_EQ(answer["categories"].size(), 11u);
     EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos);
+}
+
+TEST(JunkCommandPermissions, UnreadableFoldersContributeNothing) {
+    TempDir home;
+    write_file(home / "Library/Caches/readable/f", 100);
+    write_file(home / "Library/Caches/locked/f", 5000);
+    write_file(home / ".Trash/f", 700);
+    write_file(home / "Library/Application Support/App/Cache/blob", 2'000'000);
+    open_to_everyone(home.path());
+    give_to_nobody(home.path());
+    fs::permissions(home / "Library/Caches/locked", fs::perms::none);
+    fs::permissions(home / ".Trash", fs::perms::none);
+    fs::permissions(home / "Library/Application Support/App", fs::perms::none);
+
+    auto run = run_pelmora_unprivileged({"call", "scan_junk_files"},
+                                        {{"HOME", home.path().string()}, {"PATH", "/nonexistent"}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto answer = OrderedJson::parse(run.out);
+    EXPECT_EQ(answer["total_size"], 100);
+    const auto& first = answer["categories"][0];
+    EXPECT_EQ(first["id"], "user_cache");
+    ASSERT_EQ(first["items"].size(), 1u);
+    EXPECT_EQ(first["items"][0]["name"], "readable");
 }
 
 }  // namespace
