@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace pelmora::duplicates {
@@ -51,18 +49,6 @@ bool ContentFile::feed_to_end(Sha256& state, std::span<char> buffer) {
     }
 }
 
-std::optional<FileFacts> ContentFile::facts() const {
-    struct statx sx;
-    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_SIZE | STATX_INO | STATX_ATIME | STATX_BTIME, &sx) != 0) {
-        return std::nullopt;
-    }
-    FileFacts facts;
-    facts.size = sx.stx_size;
-    facts.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    facts.inode = sx.stx_ino;
-    if (sx.stx_mask & STATX_ATIME) facts.accessed = timespec{sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
-    if (sx.stx_mask & STATX_BTIME) facts.created = timespec{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
-    return facts;
-}
+std::optional<FileFacts> ContentFile::facts() const { return platform::stat_fd(fd_, platform::StatDetail::WithBirth); }
 
 }  // namespace pelmora::duplicates

@@ -3,22 +3,16 @@
 // stay as they were where the file's owner allows it, so the scan does not
 // change the times it reports and sorts by.
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <span>
 
 #include "duplicates/sha256.hpp"
+#include "platform/dir_entries.hpp"
 
 namespace pelmora::duplicates {
 
-// The metadata read from an open file after its content was digested.
-struct FileFacts {
-    uint64_t size = 0;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    std::optional<timespec> accessed;
-    std::optional<timespec> created;
-};
+// The metadata read from an open file (birth time included).
+using FileFacts = platform::FileStat;
 
 // A file open for reading; closed on destruction.
 class ContentFile {

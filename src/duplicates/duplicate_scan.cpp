@@ -1,7 +1,113 @@
 #include "duplicates/duplicate_scan.hpp"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string_view>
+
+#include "duplicates/identical_content.hpp"
+#include "large_files/date_text.hpp"
+#include "large_files/file_icon.hpp"
+#include "large_files/file_name.hpp"
+#include "large_files/pruned_walk.hpp"
+#include "logging/log.hpp"
+#include "overview/format_bytes.hpp"
+#include "platform/home.hpp"
+#include "platform/text.hpp"
+
 namespace pelmora::duplicates {
 
-Reply scan_duplicate_files_command(uint64_t) { return not_available("scan_duplicate_files"); }
+namespace {
+
+using overview::format_bytes;
+
+constexpr std::array<std::string_view, 6> kRoots{"/Downloads", "/Documents", "/Desktop",
+                                                 "/Pictures",  "/Movies",    "/Music"};
+constexpr std::array<std::string_view, 3> kPrunedText{"/.git", "/node_modules", "/.npm"};
+
+bool pruned(const platform::WalkEntry& e) {
+    return e.name.starts_with('.') || large_files::contains_any(e.path, kPrunedText);
+}
+
+// Whole kibibytes to bytes; a threshold too large for 64 bits finds nothing
+// rather than wrapping around to a small one.
+uint64_t threshold_bytes(uint64_t min_size_kb) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    return min_size_kb > (kMax >> 10) ? kMax : min_size_kb << 10;
+}
+
+// Candidates of every root, roots in order, each in walk order.
+std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold) {
+    std::vector<Candidate> all;
+    for (std::string_view root : kRoots) {
+        auto found = large_files::collect_files<Candidate>(
+            home + std::string(root), pruned, [&](const platform::WalkEntry& e) {
+                std::optional<Candidate> hit;
+                if (e.stat->size >= threshold) hit = Candidate{std::string(e.path), e.stat->size, e.stat->dev, e.stat->ino};
+                return hit;
+            });
+        if (all.empty()) {
+            all = std::move(found);
+        } else {
+            all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        }
+    }
+    return all;
+}
+
+DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& candidates) {
+    // Least recently accessed first; equal times keep discovery order.
+    std::vector<const IdenticalMember*> members;
+    for (const IdenticalMember& m : set.members) members.push_back(&m);
+    std::ranges::stable_sort(members, {}, [](const IdenticalMember* m) { return large_files::epoch_seconds(m->facts.atime); });
+
+    DuplicateGroup group;
+    group.hash = to_hex(set.digest);
+    group.id = group.hash.substr(0, 16);
+    group.size = set.members.front().facts.size;
+    group.size_formatted = format_bytes(group.size);
+    for (const IdenticalMember* m : members) {
+        std::filesystem::path path(candidates[m->candidate].path);
+        DuplicateFile file;
+        file.path = platform::lossy_utf8(path);
+        file.name = large_files::display_name(path);
+        file.size = group.size;
+        file.size_formatted = group.size_formatted;
+        file.created_timestamp = large_files::epoch_seconds(m->facts.btime);
+        file.created = large_files::date_text(file.created_timestamp);
+        file.icon = large_files::get_file_icon(path);
+        group.files.push_back(std::move(file));
+    }
+    group.file_count = group.files.size();
+    group.wasted_space = group.size * (group.file_count - 1);
+    group.wasted_space_formatted = format_bytes(group.wasted_space);
+    group.preview_name = group.files.front().name;
+    return group;
+}
+
+}  // namespace
+
+Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb) {
+    auto home = platform::home_dir();
+    if (!home) return fail("Could not find home directory");
+    std::vector<Candidate> candidates = find_candidates(home->native(), threshold_bytes(min_size_kb));
+
+    DuplicateScanResult result;
+    for (const IdenticalSet& set : find_identical_content(candidates)) {
+        DuplicateGroup group = group_of(set, candidates);
+        result.total_duplicates += group.file_count;
+        result.total_wasted_space += group.wasted_space;
+        result.groups.push_back(std::move(group));
+    }
+    std::ranges::stable_sort(result.groups, std::ranges::greater{}, &DuplicateGroup::wasted_space);
+    result.total_groups = result.groups.size();
+    LOG_INFO("pelmora_lib::duplicates", "Duplicate scan complete", {"groups", result.total_groups},
+             {"duplicates", result.total_duplicates}, {"wasted_space_bytes", result.total_wasted_space});
+    return result;
+}
+
+Reply scan_duplicate_files_command(uint64_t min_size_kb) {
+    return to_reply(scan_duplicate_files_sync(min_size_kb));
+}
 
 }  // namespace pelmora::duplicates

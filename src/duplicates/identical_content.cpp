@@ -114,7 +114,7 @@ void read_rest(const Candidate& file, Unit& unit) {
     auto before = in.facts();
     if (!before) return;
     uint64_t offset = kFirstBlockBytes;
-    if (file.inode != 0 && (before->inode != file.inode || before->device != file.device)) {
+    if (file.inode != 0 && (before->ino != file.inode || before->dev != file.device)) {
         state = Sha256();
         offset = 0;
     }

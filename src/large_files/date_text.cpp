@@ -16,12 +16,12 @@ std::string date_text(uint64_t seconds) {
     return fmt::format("{:04}-{:02}-{:02}", year, month, day);
 }
 
-uint64_t epoch_seconds(const timespec& time) {
-    return time.tv_sec < 0 ? 0 : static_cast<uint64_t>(time.tv_sec);
+uint64_t epoch_seconds(std::optional<int64_t> seconds) {
+    return seconds && *seconds > 0 ? static_cast<uint64_t>(*seconds) : 0;
 }
 
-std::string date_text_or_unknown(const std::optional<timespec>& time) {
-    return time ? date_text(epoch_seconds(*time)) : std::string("Unknown");
+std::string date_text_or_unknown(std::optional<int64_t> seconds) {
+    return seconds ? date_text(epoch_seconds(seconds)) : std::string("Unknown");
 }
 
 }  // namespace pelmora::large_files

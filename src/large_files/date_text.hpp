@@ -3,7 +3,6 @@
 // 365-day years and 30-day months (the last days of a year stay in month 12).
 // The interface shows these strings as they are and compares them as strings.
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -12,10 +11,11 @@ namespace pelmora::large_files {
 // Text for `seconds` since 1970-01-01 00:00:00 UTC, e.g. 1,700,000,000 -> "2023-12-01".
 std::string date_text(uint64_t seconds);
 
-// Whole seconds since the epoch; a time before 1970 counts as 0.
-uint64_t epoch_seconds(const timespec& time);
+// Seconds since the epoch as the system gives them; a time before 1970 or
+// none at all counts as 0.
+uint64_t epoch_seconds(std::optional<int64_t> seconds);
 
 // date_text of the time, or "Unknown" when the system gave none.
-std::string date_text_or_unknown(const std::optional<timespec>& time);
+std::string date_text_or_unknown(std::optional<int64_t> seconds);
 
 }  // namespace pelmora::large_files

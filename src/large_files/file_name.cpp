@@ -6,11 +6,7 @@
 
 namespace pelmora::large_files {
 
-namespace {
-
-// The last component of the path as raw bytes; "." and ".." name no file.
-std::string_view last_component(const std::filesystem::path& path) {
-    std::string_view text = path.native();
+std::string_view last_component(std::string_view text) {
     while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
     auto slash = text.rfind('/');
     std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
@@ -18,16 +14,14 @@ std::string_view last_component(const std::filesystem::path& path) {
     return name;
 }
 
-}  // namespace
-
 std::string display_name(const std::filesystem::path& path) {
-    std::string_view name = last_component(path);
+    std::string_view name = last_component(path.native());
     if (name.empty()) return "Unknown";
     return platform::lossy_utf8(name);
 }
 
 std::string lower_extension(const std::filesystem::path& path) {
-    std::string_view name = last_component(path);
+    std::string_view name = last_component(path.native());
     auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     std::string_view ext = name.substr(dot + 1);

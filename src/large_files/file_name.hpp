@@ -3,8 +3,13 @@
 // lower-cased extension that drives the type label and the icon.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace pelmora::large_files {
+
+// Last path component as raw bytes (trailing slashes ignored); empty for
+// "/", "." and "..".
+std::string_view last_component(std::string_view path);
 
 // Last path component as UTF-8 text (invalid sequences replaced); "Unknown"
 // when the path has none.

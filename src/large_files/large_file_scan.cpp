@@ -1,7 +1,90 @@
 #include "large_files/large_file_scan.hpp"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "large_files/date_text.hpp"
+#include "large_files/file_icon.hpp"
+#include "large_files/file_name.hpp"
+#include "large_files/file_type.hpp"
+#include "large_files/pruned_walk.hpp"
+#include "logging/log.hpp"
+#include "overview/format_bytes.hpp"
+#include "platform/home.hpp"
+#include "platform/text.hpp"
+
 namespace pelmora::large_files {
 
-Reply scan_large_files_command(uint64_t) { return not_available("scan_large_files"); }
+namespace {
+
+// Anywhere in the path, not only as whole components: "/Library" also leaves
+// out "Library Backups", "node_modules" also a longer name containing it.
+constexpr std::array<std::string_view, 6> kPrunedText{".Trash", "/Library", ".npm", ".cargo", "node_modules",
+                                                      ".git"};
+
+bool pruned(const platform::WalkEntry& e) {
+    if (e.depth > 0 && e.name.starts_with('.')) return true;
+    return contains_any(e.path, kPrunedText);
+}
+
+// What the walk keeps of a listed file; the record is built after sorting.
+struct Found {
+    std::string path;
+    uint64_t size = 0;
+    std::optional<int64_t> accessed;
+    std::optional<int64_t> modified;
+};
+
+// Whole mebibytes to bytes; a threshold too large for 64 bits lists nothing
+// rather than wrapping around to a small one.
+uint64_t threshold_bytes(uint64_t min_size_mb) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    return min_size_mb > (kMax >> 20) ? kMax : min_size_mb << 20;
+}
+
+LargeFile record_of(Found&& found) {
+    std::filesystem::path path(std::move(found.path));
+    LargeFile file;
+    file.path = platform::lossy_utf8(path);
+    file.name = display_name(path);
+    file.size = found.size;
+    file.size_formatted = overview::format_bytes(found.size);
+    file.last_accessed = date_text_or_unknown(found.accessed);
+    file.last_modified = date_text_or_unknown(found.modified);
+    file.file_type = file_type(path, false);
+    file.icon = get_file_icon(path);
+    return file;
+}
+
+}  // namespace
+
+Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
+    auto home = platform::home_dir();
+    if (!home) return fail("Could not find home directory");
+    const uint64_t threshold = threshold_bytes(min_size_mb);
+
+    std::vector<Found> found = collect_files<Found>(*home, pruned, [&](const platform::WalkEntry& e) {
+        std::optional<Found> hit;
+        if (e.stat->size >= threshold) hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
+        return hit;
+    });
+    std::ranges::stable_sort(found, std::ranges::greater{}, &Found::size);
+
+    LargeFilesResult result;
+    result.files.reserve(found.size());
+    for (Found& f : found) {
+        result.total_size += f.size;
+        result.files.push_back(record_of(std::move(f)));
+    }
+    result.total_count = result.files.size();
+    LOG_INFO("pelmora_lib::large_files", "Large files scan complete", {"files_found", result.total_count},
+             {"total_size_bytes", result.total_size});
+    return result;
+}
+
+Reply scan_large_files_command(uint64_t min_size_mb) { return to_reply(scan_large_files_sync(min_size_mb)); }
 
 }  // namespace pelmora::large_files

@@ -171,8 +171,8 @@ TEST(IdenticalContent, ReadingLeavesAccessTimesAlone) {
     auto sets = find_identical_content(candidates);
     ASSERT_EQ(sets.size(), 1u);
     for (const auto& member : sets[0].members) {
-        ASSERT_TRUE(member.facts.accessed.has_value());
-        EXPECT_EQ(member.facts.accessed->tv_sec, 1'000'000'000);
+        ASSERT_TRUE(member.facts.atime.has_value());
+        EXPECT_EQ(*member.facts.atime, 1'000'000'000);
     }
     struct stat st {};
     ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);

@@ -25,9 +25,10 @@ TEST(DateText, UsesYearsOf365DaysAndMonthsOf30Days) {
 }
 
 TEST(DateText, TimesBeforeTheEpochCountAsZeroAndMissingTimesAreUnknown) {
-    EXPECT_EQ(epoch_seconds(timespec{-5, 0}), 0u);
-    EXPECT_EQ(epoch_seconds(timespec{1'700'000'000, 999'999'999}), 1'700'000'000u);
-    EXPECT_EQ(date_text_or_unknown(timespec{-100, 0}), "1970-01-01");
+    EXPECT_EQ(epoch_seconds(-5), 0u);
+    EXPECT_EQ(epoch_seconds(std::nullopt), 0u);
+    EXPECT_EQ(epoch_seconds(1'700'000'000), 1'700'000'000u);
+    EXPECT_EQ(date_text_or_unknown(-100), "1970-01-01");
     EXPECT_EQ(date_text_or_unknown(std::nullopt), "Unknown");
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The walk both file scans share: regular files below a root (a link to a file
+// reported under the link's own path with the target's metadata, a link to a
+// folder never entered), leaving out every entry a pruning rule names. Pruned
+// folders are never opened and pruned files never cost a metadata read.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "large_files/file_name.hpp"
+#include "platform/dir_walk.hpp"
+
+namespace pelmora::large_files {
+
+// Calls `pick(entry)` for every regular file below `root` (or `root` itself
+// when it is one) that `pruned(entry)` keeps, and collects the values it
+// gives, in the order of a sequential depth-first walk. `pruned` also sees the
+// root, as an entry of depth 0. Both may run on several threads at once.
+template <class T, class Pruned, class Pick>
+std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick) {
+    using platform::EntryType;
+    using platform::WalkEntry;
+    std::string_view root_path = root.native();
+    std::string_view root_name = last_component(root_path);
+    if (pruned(WalkEntry{root_name, root_path, 0, EntryType::Directory, nullptr})) return {};
+
+    struct Visitor {
+        using Acc = std::vector<T>;
+        const Pruned& pruned;
+        const Pick& pick;
+        bool enter(const WalkEntry& dir) const { return !pruned(dir); }
+        bool want(const WalkEntry& e) const {
+            return (e.type == EntryType::Regular || e.type == EntryType::Symlink) && !pruned(e);
+        }
+        void file(Acc& acc, const WalkEntry& e) const {
+            // Besides wanted files this sees refused folders (no metadata) and
+            // a root that is not a folder (already tested above).
+            if (e.stat == nullptr || e.stat->type != EntryType::Regular) return;
+            if (std::optional<T> value = pick(e)) acc.push_back(std::move(*value));
+        }
+        void merge(Acc& earlier, Acc&& later) const {
+            if (earlier.empty()) {
+                earlier = std::move(later);
+                return;
+            }
+            earlier.insert(earlier.end(), std::make_move_iterator(later.begin()),
+                           std::make_move_iterator(later.end()));
+        }
+        void child(Acc& acc, Acc&& sub, const WalkEntry&, bool) const { merge(acc, std::move(sub)); }
+    };
+    platform::WalkOptions options;
+    options.follow_links = true;
+    options.file_stat = platform::StatDetail::Basic;
+    return platform::walk_tree(root, options, Visitor{pruned, pick}).acc;
+}
+
+// True when `path` contains any of `needles` as plain text. The needles are
+// ASCII, so testing the raw bytes gives the same answer as testing the path's
+// UTF-8 text with invalid sequences replaced.
+template <class Needles>
+bool contains_any(std::string_view path, const Needles& needles) {
+    for (std::string_view needle : needles) {
+        if (path.find(needle) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace pelmora::large_files

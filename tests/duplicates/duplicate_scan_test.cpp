@@ -1,0 +1,197 @@
+// The duplicate scan on fixture homes: roots, pruning, threshold, groups and records.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "duplicates/duplicate_scan.hpp"
+#include "duplicates/sha256.hpp"
+#include "large_files/date_text.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::duplicates {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+std::string random_bytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen());
+    return out;
+}
+
+DuplicateScanResult scan(const fs::path& home, uint64_t min_size_kb) {
+    ScopedEnv env("HOME", home.string());
+    auto result = scan_duplicate_files_sync(min_size_kb);
+    EXPECT_TRUE(result.has_value()) << result.error();
+    return result.value_or(DuplicateScanResult{});
+}
+
+// Each group's paths relative to the home folder, in the group's order.
+std::vector<std::vector<std::string>> group_paths(const DuplicateScanResult& r, const fs::path& home) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& g : r.groups) {
+        std::vector<std::string> paths;
+        for (const auto& f : g.files) paths.push_back(fs::path(f.path).lexically_relative(home).string());
+        out.push_back(paths);
+    }
+    return out;
+}
+
+void set_access_time(const fs::path& path, int64_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(DuplicateScan, TwoCopiesInDifferentRoots) {
+    TempDir home;
+    std::string bytes = random_bytes(2 * 1'048'576, 1);
+    test::write_text(home / "Downloads/report.pdf", bytes);
+    test::write_text(home / "Documents/report copy.pdf", bytes);
+    set_access_time(home / "Downloads/report.pdf", 2'000'000'000);
+    set_access_time(home / "Documents/report copy.pdf", 1'000'000'000);
+    auto r = scan(home.path(), 1024);
+    ASSERT_EQ(r.groups.size(), 1u);
+    const DuplicateGroup& g = r.groups[0];
+    Sha256 expected;
+    expected.update(bytes.data(), bytes.size());
+    EXPECT_EQ(g.hash, to_hex(expected.finish()));
+    EXPECT_EQ(g.id, g.hash.substr(0, 16));
+    EXPECT_EQ(g.size, 2'097'152u);
+    EXPECT_EQ(g.size_formatted, "2.10 MB");
+    EXPECT_EQ(g.file_count, 2u);
+    EXPECT_EQ(g.wasted_space, 2'097'152u);
+    EXPECT_EQ(g.wasted_space_formatted, "2.10 MB");
+    // Least recently accessed first.
+    EXPECT_EQ(group_paths(r, home.path())[0],
+              (std::vector<std::string>{"Documents/report copy.pdf", "Downloads/report.pdf"}));
+    EXPECT_EQ(g.preview_name, "report copy.pdf");
+    const DuplicateFile& f = g.files[0];
+    EXPECT_EQ(f.name, "report copy.pdf");
+    EXPECT_EQ(f.size, 2'097'152u);
+    EXPECT_EQ(f.icon, "\U0001F4D5");
+    EXPECT_EQ(f.created, large_files::date_text(f.created_timestamp));
+    EXPECT_EQ(r.total_duplicates, 2u);
+    EXPECT_EQ(r.total_wasted_space, 2'097'152u);
+    EXPECT_EQ(r.total_groups, 1u);
+
+    Json j = r;
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"groups", "total_duplicates", "total_wasted_space", "total_groups"}));
+    keys.clear();
+    for (const auto& [k, v] : j["groups"][0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "hash", "size", "size_formatted", "file_count", "wasted_space",
+                                              "wasted_space_formatted", "files", "preview_name"}));
+    keys.clear();
+    for (const auto& [k, v] : j["groups"][0]["files"][0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "size", "size_formatted", "created",
+                                              "created_timestamp", "icon"}));
+}
+
+TEST(DuplicateScan, GroupsSortedByWasteAndAccessTimeTiesInDiscoveryOrder) {
+    TempDir home;
+    std::string three = random_bytes(5000, 2);
+    std::string two = random_bytes(9000, 3);
+    for (const char* rel : {"Music/a.mp3", "Desktop/b.mp3", "Pictures/c.mp3"}) {
+        test::write_text(home / rel, three);
+        set_access_time(home / rel, 1'500'000'000);
+    }
+    test::write_text(home / "Movies/x.bin", two);
+    test::write_text(home / "Movies/deep/y.bin", two);
+    test::write_text(home / "Documents/same_size_1.bin", random_bytes(9000, 4));
+    test::write_text(home / "Documents/same_size_2.bin", random_bytes(9000, 5));
+    auto r = scan(home.path(), 1);
+    // Waste: 2 x 5000 = 10000 before 1 x 9000. Equal access times keep the roots' order:
+    // Desktop, Pictures, Music.
+    std::vector<std::vector<std::string>> expected_first = {{"Desktop/b.mp3", "Pictures/c.mp3", "Music/a.mp3"}};
+    auto groups = group_paths(r, home.path());
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0], expected_first[0]);
+    EXPECT_EQ(r.groups[0].file_count, 3u);
+    EXPECT_EQ(r.groups[0].wasted_space, 10'000u);
+    EXPECT_EQ(r.groups[1].wasted_space, 9'000u);
+    EXPECT_EQ(r.total_duplicates, 5u);
+    EXPECT_EQ(r.total_wasted_space, 19'000u);
+}
+
+TEST(DuplicateScan, ThresholdIsInclusiveInKibibytes) {
+    TempDir home;
+    std::string below = random_bytes(1'048'575, 6);
+    std::string exact = random_bytes(1'048'576, 7);
+    for (const char* root : {"Downloads", "Documents"}) {
+        test::write_text(home / root / "below.bin", below);
+        test::write_text(home / root / "exact.bin", exact);
+    }
+    auto r = scan(home.path(), 1024);
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].size, 1'048'576u);
+}
+
+TEST(DuplicateScan, EmptyFilesGroupOnlyWithZeroThreshold) {
+    TempDir home;
+    for (const char* rel : {"Documents/e1", "Documents/e2", "Desktop/e3"}) test::write_text(home / rel, "");
+    auto r = scan(home.path(), 0);
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].size, 0u);
+    EXPECT_EQ(r.groups[0].file_count, 3u);
+    EXPECT_EQ(r.groups[0].wasted_space, 0u);
+    EXPECT_EQ(r.groups[0].hash, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_TRUE(scan(home.path(), 1).groups.empty());
+}
+
+TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
+    TempDir home;
+    std::string bytes = random_bytes(4096, 8);
+    const char* never[] = {
+        "Documents/proj/.git/objects/blob",   "Documents/app/node_modules/lib.js",
+        "Documents/node_modules_old/lib.js",  "Documents/.hidden/file.bin",
+        "Documents/.secret.bin",              "Downloads/.npm/cache.bin",
+        "copy_in_home.bin",                   "Videos/not_a_root.bin",
+        "Library/Caches/x.bin",
+    };
+    for (const char* rel : never) test::write_text(home / rel, bytes);
+    test::write_text(home / "Documents/kept.bin", bytes);
+    EXPECT_TRUE(scan(home.path(), 1).groups.empty());
+
+    // Text that only the large-file rules name does not prune here.
+    test::write_text(home / "Documents/Library Backups/kept.bin", bytes);
+    auto groups = group_paths(scan(home.path(), 1), home.path());
+    ASSERT_EQ(groups.size(), 1u);
+    std::ranges::sort(groups[0]);
+    EXPECT_EQ(groups[0], (std::vector<std::string>{"Documents/Library Backups/kept.bin", "Documents/kept.bin"}));
+}
+
+TEST(DuplicateScan, HardLinksAndLinksToFilesGroupLikeCopies) {
+    TempDir home, elsewhere;
+    std::string bytes = random_bytes(3000, 9);
+    test::write_text(home / "Documents/original.bin", bytes);
+    for (const char* root : {"Desktop", "Downloads", "Music"}) fs::create_directories(home / root);
+    fs::create_hard_link(home / "Documents/original.bin", home / "Desktop/hard.bin");
+    fs::create_symlink(home / "Documents/original.bin", home / "Downloads/link.bin");
+    // A linked folder is not entered.
+    test::write_text(elsewhere / "folder/copy.bin", bytes);
+    fs::create_symlink(elsewhere / "folder", home / "Music/folder");
+    auto groups = group_paths(scan(home.path(), 1), home.path());
+    ASSERT_EQ(groups.size(), 1u);
+    std::ranges::sort(groups[0]);
+    EXPECT_EQ(groups[0], (std::vector<std::string>{"Desktop/hard.bin", "Documents/original.bin",
+                                                   "Downloads/link.bin"}));
+}
+
+TEST(DuplicateScan, NoRootsGiveAnEmptyAnswer) {
+    TempDir home;
+    auto r = scan(home.path(), 1);
+    EXPECT_TRUE(r.groups.empty());
+    EXPECT_EQ(r.total_duplicates, 0u);
+    EXPECT_EQ(r.total_wasted_space, 0u);
+    EXPECT_EQ(r.total_groups, 0u);
+}
+
+}  // namespace
+}  // namespace pelmora::duplicates

@@ -1,0 +1,166 @@
+// The large-file scan on fixture homes: threshold, pruning, links, order, records.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "large_files/large_file_scan.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::large_files {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMiB = 1'048'576;
+
+// A file of the given length without writing its bytes.
+void sparse_file(const fs::path& path, uint64_t size) {
+    fs::create_directories(path.parent_path());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+LargeFilesResult scan(const fs::path& home, uint64_t min_size_mb) {
+    ScopedEnv env("HOME", home.string());
+    auto result = scan_large_files_sync(min_size_mb);
+    EXPECT_TRUE(result.has_value()) << result.error();
+    return result.value_or(LargeFilesResult{});
+}
+
+std::vector<std::string> listed_paths(const LargeFilesResult& r) {
+    std::vector<std::string> out;
+    for (const auto& f : r.files) out.push_back(f.path);
+    return out;
+}
+
+TEST(LargeFileScan, ThresholdIsInclusiveInMebibytes) {
+    TempDir home;
+    sparse_file(home / "exact.bin", 100 * kMiB);
+    sparse_file(home / "one_less.bin", 100 * kMiB - 1);
+    auto r = scan(home.path(), 100);
+    EXPECT_EQ(listed_paths(r), std::vector<std::string>{(home / "exact.bin").string()});
+    EXPECT_EQ(r.total_size, 104'857'600u);
+    EXPECT_EQ(r.total_count, 1u);
+}
+
+TEST(LargeFileScan, PrunesHiddenEntriesAndPathsContainingExcludedText) {
+    TempDir home;
+    const char* pruned[] = {
+        "Library/big.bin",           "Library Backups/big.bin",  "Documents/.secret/big.bin",
+        ".Trash/big.bin",            "Code/node_modules/big.bin", "Code/old_node_modules_x/big.bin",
+        ".npm/big.bin",              "Projects/app/.git/big.bin", "Projects/repo.git/big.bin",
+        ".cargo/big.bin",            ".hidden.bin",              "Documents/.hidden.mov",
+        "Stuff/MyLibrary/x/big.bin",  // no "/Library": listed
+    };
+    for (const char* rel : pruned) sparse_file(home / rel, 2 * kMiB);
+    sparse_file(home / "Movies/film.mov", 2 * kMiB);
+    auto r = scan(home.path(), 1);
+    std::vector<std::string> paths = listed_paths(r);
+    std::ranges::sort(paths);
+    std::vector<std::string> expected = {(home / "Movies/film.mov").string(),
+                                         (home / "Stuff/MyLibrary/x/big.bin").string()};
+    EXPECT_EQ(paths, expected);
+}
+
+TEST(LargeFileScan, LinksToFilesAreListedUnderTheLinkAndLinkedFoldersNotEntered) {
+    TempDir home, elsewhere;
+    sparse_file(elsewhere / "target.iso", 200 * kMiB);
+    sparse_file(elsewhere / "folder/inside.iso", 200 * kMiB);
+    fs::create_symlink(elsewhere / "target.iso", home / "link.iso");
+    fs::create_symlink(elsewhere / "folder", home / "linked_folder");
+    fs::create_symlink(elsewhere / "missing", home / "broken.iso");
+    auto r = scan(home.path(), 100);
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].path, (home / "link.iso").string());
+    EXPECT_EQ(r.files[0].size, 200 * kMiB);
+    EXPECT_EQ(r.files[0].file_type, "ISO Image");
+}
+
+TEST(LargeFileScan, LargestFirstAndEqualSizesInWalkOrder) {
+    TempDir home;
+    for (int i = 0; i < 12; ++i) sparse_file(home / "same" / ("f" + std::to_string(i)), 3 * kMiB);
+    for (int i = 0; i < 5; ++i) sparse_file(home / "same/sub" / ("g" + std::to_string(i)), 3 * kMiB);
+    sparse_file(home / "a/bigger.bin", 5 * kMiB);
+    sparse_file(home / "z/smaller.bin", 2 * kMiB);
+    // The order of a plain sequential walk of the same tree (directory order, pre-order).
+    std::vector<std::string> walk_order;
+    for (const auto& e : fs::recursive_directory_iterator(home / "same")) {
+        if (e.is_regular_file()) walk_order.push_back(e.path().string());
+    }
+    auto r = scan(home.path(), 1);
+    std::vector<std::string> expected = {(home / "a/bigger.bin").string()};
+    expected.insert(expected.end(), walk_order.begin(), walk_order.end());
+    expected.push_back((home / "z/smaller.bin").string());
+    EXPECT_EQ(listed_paths(r), expected);
+}
+
+TEST(LargeFileScan, RecordFields) {
+    TempDir home;
+    sparse_file(home / "Videos/Holiday.MOV", 150 * kMiB);
+    sparse_file(home / "notes.txt", 150 * kMiB);
+    sparse_file(home / "README", 150 * kMiB);
+    const timespec times[2] = {{0, 0}, {1'700'000'000, 0}};  // accessed, modified
+    ASSERT_EQ(::utimensat(AT_FDCWD, (home / "Videos/Holiday.MOV").c_str(), times, 0), 0);
+    auto r = scan(home.path(), 100);
+    ASSERT_EQ(r.files.size(), 3u);
+    const LargeFile* mov = nullptr;
+    for (const auto& f : r.files) {
+        if (f.name == "Holiday.MOV") mov = &f;
+        if (f.name == "notes.txt") {
+            EXPECT_EQ(f.file_type, "TXT");
+        }
+        if (f.name == "README") {
+            EXPECT_EQ(f.file_type, "");
+            EXPECT_EQ(f.icon, "\U0001F4C4");
+        }
+    }
+    ASSERT_NE(mov, nullptr);
+    EXPECT_EQ(mov->size, 157'286'400u);
+    EXPECT_EQ(mov->size_formatted, "157.29 MB");
+    EXPECT_EQ(mov->last_modified, "2023-12-01");
+    EXPECT_EQ(mov->last_accessed, "1970-01-01");
+    EXPECT_EQ(mov->file_type, "Video");
+    EXPECT_EQ(mov->icon, "\U0001F3AC");
+    EXPECT_EQ(r.total_size, 3 * 157'286'400u);
+
+    Json j = r;
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j["files"][0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "size", "size_formatted", "last_accessed",
+                                              "last_modified", "file_type", "icon"}));
+    keys.clear();
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"files", "total_size", "total_count"}));
+}
+
+TEST(LargeFileScan, EmptyHomeZeroThresholdAndThresholdBeyond64Bits) {
+    TempDir home;
+    auto empty = scan(home.path(), 100);
+    EXPECT_TRUE(empty.files.empty());
+    EXPECT_EQ(empty.total_size, 0u);
+    EXPECT_EQ(empty.total_count, 0u);
+
+    test::write_text(home / "empty.txt", "");
+    test::write_text(home / "docs/one.txt", "1");
+    EXPECT_EQ(scan(home.path(), 0).total_count, 2u);
+    // Multiplying out would wrap around to a tiny threshold and list everything.
+    EXPECT_EQ(scan(home.path(), UINT64_MAX).total_count, 0u);
+    EXPECT_EQ(scan(home.path(), uint64_t{1} << 44).total_count, 0u);
+}
+
+TEST(LargeFileScan, AnUnreadableHomeGivesAnEmptyAnswer) {
+    TempDir base;
+    ScopedEnv env("HOME", (base / "does-not-exist").string());
+    auto r = scan_large_files_sync(0);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->total_count, 0u);
+}
+
+}  // namespace
+}  // namespace pelmora::large_files
