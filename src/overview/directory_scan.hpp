@@ -1,10 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/reply.hpp"
+#include "overview/records.hpp"
 
 namespace pelmora::overview {
+
+// The item at `path` measured down to `depth_limit`: folders above the limit
+// are expanded (their entries measured in parallel, largest first, ties in
+// listing order), folders at the limit are measured in one piece. Links are
+// followed. Never fails: what cannot be looked up is a 0-byte item.
+DirectoryInfo scan_recursive(const std::filesystem::path& path, uint32_t current_depth, uint32_t depth_limit);
+
+// The last path component, or the whole path when there is none ("/").
+std::string display_name(const std::filesystem::path& path);
 
 Reply scan_directory_command(const std::string& path, uint32_t depth);
 

@@ -1,26 +1,35 @@
 #include "overview/folder_size.hpp"
 
-#include <sys/stat.h>
+#include "platform/dir_walk.hpp"
 
 namespace pelmora::overview {
+namespace {
 
-// Simple first version; the descriptor-based parallel walker replaces it.
-FolderSize get_directory_size(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    FolderSize total;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return total;
-    if (S_ISREG(st.st_mode)) return {static_cast<uint64_t>(st.st_size), 1};
-    if (!S_ISDIR(st.st_mode)) return total;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            total.bytes += static_cast<uint64_t>(st.st_size);
-            total.files += 1;
-        }
+struct FolderSizeVisitor {
+    using Acc = FolderSize;
+
+    // Only regular files count, so nothing else is worth a metadata read.
+    bool want(const platform::WalkEntry& e) const { return e.type == platform::EntryType::Regular; }
+    void file(Acc& acc, const platform::WalkEntry& e) const {
+        if (e.type != platform::EntryType::Regular || !e.stat) return;
+        acc.bytes += e.stat->size;
+        acc.files += 1;
     }
-    return total;
+    void child(Acc& acc, Acc&& sub, const platform::WalkEntry&, bool) const { merge(acc, std::move(sub)); }
+    void merge(Acc& acc, Acc&& later) const {
+        acc.bytes += later.bytes;
+        acc.files += later.files;
+    }
+};
+
+}  // namespace
+
+FolderSize get_directory_size(const std::filesystem::path& path) {
+    platform::WalkOptions options;
+    options.follow_root_link = true;
+    options.follow_links = false;
+    options.file_stat = platform::StatDetail::Basic;
+    return platform::walk_tree(path, options, FolderSizeVisitor{}).acc;
 }
 
 }  // namespace pelmora::overview

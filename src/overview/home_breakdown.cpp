@@ -1,7 +1,175 @@
 #include "overview/home_breakdown.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "logging/log.hpp"
+#include "overview/disk_info.hpp"
+#include "overview/folder_size.hpp"
+#include "overview/home_categories.hpp"
+#include "platform/dir_entries.hpp"
+#include "platform/home.hpp"
+#include "platform/text.hpp"
+
 namespace pelmora::overview {
 
-Reply analyze_home_directory_command() { return not_available("analyze_home_directory"); }
+void to_json(Json& j, const DiskAnalysis& a) {
+    j = Json{{"disk_info", a.disk_info}, {"categories", a.categories}, {"top_directories", a.top_directories}};
+}
+
+namespace {
+
+struct Components {
+    bool absolute = false;
+    std::vector<std::string_view> parts;
+};
+
+// Path components as the file system sees them: repeated separators and "."
+// components name nothing.
+Components components_of(std::string_view path) {
+    Components c;
+    c.absolute = path.starts_with('/');
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        std::string_view part = path.substr(i, j - i);
+        if (!part.empty() && !(part == "." && (c.absolute || !c.parts.empty()))) c.parts.push_back(part);
+        i = j + 1;
+    }
+    return c;
+}
+
+// Rows of the location table: the name shown and the place measured. A
+// place starting with '/' is absolute, otherwise it is appended to the home
+// folder's text with a '/'.
+struct Location {
+    std::string_view name;
+    std::string_view place;
+};
+
+constexpr std::array<Location, 9> kLocations{{
+    {"Applications", "/Applications"},
+    {"Downloads", "Downloads"},
+    {"Documents", "Documents"},
+    {"Desktop", "Desktop"},
+    {"Movies", "Movies"},
+    {"Music", "Music"},
+    {"Pictures", "Pictures"},
+    {"Library", "Library"},
+    {"Developer", "Developer"},
+}};
+
+constexpr std::array<std::string_view, 2> kCacheLocations{"Library/Caches", "/Library/Caches"};
+constexpr std::array<std::string_view, 3> kLogLocations{"Library/Logs", "/Library/Logs", "/var/log"};
+constexpr std::string_view kTrashLocation = ".Trash";
+
+// A place as raw bytes (for measuring) and as text (for the records). The
+// home folder's own bytes are kept, so a name that is not valid UTF-8 is
+// still measured; only the text shows U+FFFD.
+struct Place {
+    std::string bytes;
+    std::string text;
+};
+
+Place place_of(const std::string& home, std::string_view place) {
+    if (place.starts_with('/')) return {std::string(place), std::string(place)};
+    std::string bytes = home + "/" + std::string(place);
+    return {bytes, platform::lossy_utf8(bytes)};
+}
+
+// Categories in order of creation, so equal sizes come out the same way
+// from one run to the next.
+class CategoryTotals {
+public:
+    CategoryBreakdown& find_or_add(const HomeCategory& cat, const std::string& path) {
+        for (auto& c : list_)
+            if (c.name == cat.name) return c;
+        list_.push_back(CategoryBreakdown{std::string(cat.name), 0, 0, std::string(cat.color),
+                                          std::string(cat.icon), path});
+        return list_.back();
+    }
+    void add(const HomeCategory& cat, const std::string& path, const FolderSize& size) {
+        CategoryBreakdown& c = find_or_add(cat, path);
+        c.size += size.bytes;
+        c.file_count += size.files;
+    }
+    void replace(const HomeCategory& cat, const std::string& path, const FolderSize& size) {
+        std::erase_if(list_, [&](const CategoryBreakdown& c) { return c.name == cat.name; });
+        add(cat, path, size);
+    }
+    std::vector<CategoryBreakdown> sorted() && {
+        std::stable_sort(list_.begin(), list_.end(),
+                         [](const CategoryBreakdown& a, const CategoryBreakdown& b) { return a.size > b.size; });
+        return std::move(list_);
+    }
+
+private:
+    std::vector<CategoryBreakdown> list_;
+};
+
+// The size of a place that can be looked up (a link at it followed).
+std::optional<FolderSize> measure(const Place& place) {
+    if (!platform::stat_path(place.bytes, true, platform::StatDetail::None)) return std::nullopt;
+    return get_directory_size(place.bytes);
+}
+
+}  // namespace
+
+bool path_starts_with(std::string_view path, std::string_view prefix) {
+    Components p = components_of(path), q = components_of(prefix);
+    if (p.absolute != q.absolute || q.parts.size() > p.parts.size()) return false;
+    return std::equal(q.parts.begin(), q.parts.end(), p.parts.begin());
+}
+
+DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>& volumes) {
+    for (const auto& v : volumes)
+        if (path_starts_with(path, v.mount_point)) return disk_info_of(v);
+    return DiskInfo{"Unknown", "/", 0, 0, 0, 0.0};
+}
+
+Result<DiskAnalysis> analyze_home_directory() {
+    LOG_INFO("pelmora_lib", "Analyzing home directory");
+    auto home_path = platform::home_dir();
+    if (!home_path) return fail("Could not find home directory");
+    const std::string home = home_path->native();
+    const std::string home_text = platform::lossy_utf8(home);
+    LOG_DEBUG("pelmora_lib", fmt::format("Home directory: {}", home_text));
+
+    DiskAnalysis analysis;
+    analysis.disk_info = disk_holding(home, platform::list_local_volumes());
+
+    CategoryTotals categories;
+    for (const auto& row : kLocations) {
+        Place place = place_of(home, row.place);
+        auto size = measure(place);
+        if (!size) continue;
+        categories.add(classify_home_path(place.text), place.text, *size);
+        analysis.top_directories.push_back(
+            DirectoryInfo{place.text, std::string(row.name), size->bytes, size->files, true, {}});
+    }
+    for (auto where : kCacheLocations) {
+        Place place = place_of(home, where);
+        if (auto size = measure(place)) categories.add(caches_category(), place.text, *size);
+    }
+    for (auto where : kLogLocations) {
+        Place place = place_of(home, where);
+        if (auto size = measure(place)) categories.add(logs_category(), place.text, *size);
+    }
+    Place trash = place_of(home, kTrashLocation);
+    if (auto size = measure(trash)) categories.replace(trash_category(), trash.text, *size);
+
+    analysis.categories = std::move(categories).sorted();
+    std::stable_sort(analysis.top_directories.begin(), analysis.top_directories.end(),
+                     [](const DirectoryInfo& a, const DirectoryInfo& b) { return a.size > b.size; });
+    LOG_INFO("pelmora_lib", fmt::format("Home directory analysis complete: {} categories, {} top directories",
+                                        analysis.categories.size(), analysis.top_directories.size()));
+    return analysis;
+}
+
+Reply analyze_home_directory_command() { return to_reply(analyze_home_directory()); }
 
 }  // namespace pelmora::overview

@@ -1,9 +1,31 @@
 #pragma once
+#include <string_view>
+#include <vector>
 
 #include "app/reply.hpp"
+#include "overview/records.hpp"
+#include "platform/mounts.hpp"
 
 namespace pelmora::overview {
 
+// Where the space of the account goes.
+struct DiskAnalysis {
+    DiskInfo disk_info;
+    std::vector<CategoryBreakdown> categories;
+    std::vector<DirectoryInfo> top_directories;
+};
+
+void to_json(Json& j, const DiskAnalysis& a);
+
+// True when `prefix` is a leading part of `path`, whole component by whole
+// component ("/" leads every absolute path; "/Us" does not lead "/Users/ann").
+bool path_starts_with(std::string_view path, std::string_view prefix);
+
+// The figures of the first volume mounted at a leading part of `path`, or an
+// "Unknown" record at "/" with zeros.
+DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>& volumes);
+
+Result<DiskAnalysis> analyze_home_directory();
 Reply analyze_home_directory_command();
 
 }  // namespace pelmora::overview

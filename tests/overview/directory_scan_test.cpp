@@ -1,0 +1,177 @@
+#include "overview/directory_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "overview/folder_size.hpp"
+#include "platform/dir_entries.hpp"
+#include "support/fixtures.hpp"
+#include "support/run_as_user.hpp"
+
+namespace pelmora::overview {
+namespace {
+
+using test::TempDir;
+using test::write_file;
+namespace fs = std::filesystem;
+
+std::pair<uint64_t, uint64_t> measure(const fs::path& p) {
+    FolderSize s = get_directory_size(p);
+    return {s.bytes, s.files};
+}
+
+TEST(FolderSize, CountsRegularFilesAndFollowsOnlyTheStartingLink) {
+    TempDir tmp;
+    write_file(tmp / "big", 1000000);
+    write_file(tmp / "t" / "a", 100);
+    write_file(tmp / "t" / "sub" / "b", 50);
+    fs::create_symlink(tmp / "big", tmp / "t" / "link");
+    fs::create_directory_symlink(tmp / "t" / "sub", tmp / "t" / "sublink");
+    fs::create_symlink(tmp / "gone", tmp / "t" / "broken");
+    fs::create_hard_link(tmp / "t" / "a", tmp / "t" / "a2");  // two names, counted twice
+    fs::create_directory_symlink(tmp / "t", tmp / "tlink");
+    fs::create_symlink(tmp / "big", tmp / "biglink");
+
+    EXPECT_EQ(measure(tmp / "t"), std::make_pair(uint64_t{250}, uint64_t{3}));
+    EXPECT_EQ(measure(tmp / "tlink"), measure(tmp / "t"));
+    EXPECT_EQ(measure(tmp / "biglink"), std::make_pair(uint64_t{1000000}, uint64_t{1}));
+    EXPECT_EQ(measure(tmp / "big"), std::make_pair(uint64_t{1000000}, uint64_t{1}));
+    EXPECT_EQ(measure(tmp / "nope"), std::make_pair(uint64_t{0}, uint64_t{0}));
+    EXPECT_EQ(measure(tmp / "t" / "broken"), std::make_pair(uint64_t{0}, uint64_t{0}));
+}
+
+TEST(FolderSize, TheTextbookCaseOfALinkToABigFile) {
+    TempDir tmp;
+    write_file(tmp / "elsewhere" / "big", 1000000);
+    write_file(tmp / "d" / "file", 100);
+    write_file(tmp / "d" / "sub" / "f", 50);
+    fs::create_symlink(tmp / "elsewhere" / "big", tmp / "d" / "link");
+    EXPECT_EQ(measure(tmp / "d"), std::make_pair(uint64_t{150}, uint64_t{2}));
+}
+
+TEST(FolderSize, UnreadableFolderCountsWhatCouldBeRead) {
+    TempDir tmp;
+    write_file(tmp / "d" / "ok", 10);
+    write_file(tmp / "d" / "locked" / "secret", 99);
+    fs::permissions(tmp.path(), fs::perms::all);
+    fs::permissions(tmp / "d", fs::perms::all);
+    fs::permissions(tmp / "d" / "locked", fs::perms::none);
+    if (!test::running_as_root()) {
+        EXPECT_EQ(measure(tmp / "d"), std::make_pair(uint64_t{10}, uint64_t{1}));
+        return;
+    }
+    // A forked child cannot use the parent's thread pool, so as root the
+    // measurement runs in a fresh process started by the unprivileged child.
+    fs::create_directories(tmp / "home");
+    fs::permissions(tmp / "home", fs::perms::all);
+    auto r = test::run_body_as_nobody([&] {
+        auto res = test::run_pelmora(
+            {"call", "scan_directory", Json{{"path", (tmp / "d").string()}, {"depth", 0}}.dump()},
+            {{"HOME", (tmp / "home").string()}});
+        return res.exit_code == 0 ? res.out : "exit " + std::to_string(res.exit_code) + ": " + res.err;
+    });
+    ASSERT_TRUE(r.has_value()) << "could not drop privileges";
+    auto j = Json::parse(*r, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << *r;
+    EXPECT_EQ(j["size"], 10);
+    EXPECT_EQ(j["file_count"], 1);
+}
+
+std::vector<std::string> listing_order(const fs::path& dir) {
+    std::vector<std::string> names;
+    auto listing = platform::list_dir(dir, true);
+    for (const auto& e : listing.value()) names.push_back((dir / e.name).string());
+    return names;
+}
+
+TEST(ScanDirectory, DepthZeroMeasuresInOnePiece) {
+    TempDir tmp;
+    write_file(tmp / "d" / "a", 10);
+    write_file(tmp / "d" / "s" / "b", 5);
+    DirectoryInfo info = scan_recursive(tmp / "d", 0, 0);
+    EXPECT_EQ(info.path, (tmp / "d").string());
+    EXPECT_EQ(info.name, "d");
+    EXPECT_EQ(info.size, 15u);
+    EXPECT_EQ(info.file_count, 2u);
+    EXPECT_TRUE(info.is_dir);
+    EXPECT_TRUE(info.children.empty());
+}
+
+TEST(ScanDirectory, EqualSizesKeepListingOrder) {
+    TempDir tmp;
+    write_file(tmp / "d" / "file", 10);
+    write_file(tmp / "d" / "sub" / "x", 5);
+    write_file(tmp / "d" / "sub" / "y", 5);
+    DirectoryInfo info = scan_recursive(tmp / "d", 0, 1);
+    EXPECT_EQ(info.size, 20u);
+    EXPECT_EQ(info.file_count, 3u);
+    ASSERT_EQ(info.children.size(), 2u);
+    std::vector<std::string> got{info.children[0].path, info.children[1].path};
+    EXPECT_EQ(got, listing_order(tmp / "d"));
+    for (const auto& c : info.children) {
+        EXPECT_EQ(c.size, 10u);
+        EXPECT_TRUE(c.children.empty());
+        EXPECT_EQ(c.file_count, c.name == "sub" ? 2u : 1u);
+        EXPECT_EQ(c.is_dir, c.name == "sub");
+    }
+}
+
+TEST(ScanDirectory, ExpandedTreeIsSortedLargestFirstAndFollowsLinks) {
+    TempDir tmp;
+    write_file(tmp / "d" / "small", 1);
+    write_file(tmp / "d" / "mid" / "m", 30);
+    write_file(tmp / "d" / "big" / "inner" / "b", 100);
+    write_file(tmp / "d" / "big" / "c", 7);
+    fs::create_directory_symlink(tmp / "d" / "mid", tmp / "d" / "midlink");
+    fs::create_symlink(tmp / "d" / "nowhere", tmp / "d" / "broken");
+    DirectoryInfo info = scan_recursive(tmp / "d", 0, 2);
+    std::vector<std::pair<std::string, uint64_t>> top;
+    for (const auto& c : info.children) top.emplace_back(c.name, c.size);
+    ASSERT_EQ(top.size(), 5u);
+    EXPECT_EQ(top[0], std::make_pair(std::string("big"), uint64_t{107}));
+    EXPECT_EQ(top[3], std::make_pair(std::string("small"), uint64_t{1}));
+    EXPECT_EQ(top[4], std::make_pair(std::string("broken"), uint64_t{0}));
+    const DirectoryInfo& broken = info.children[4];
+    EXPECT_FALSE(broken.is_dir);
+    EXPECT_EQ(broken.file_count, 1u);
+    // The link to a folder is expanded like the folder itself.
+    for (const auto& c : info.children)
+        if (c.name == "midlink") {
+            EXPECT_TRUE(c.is_dir);
+            ASSERT_EQ(c.children.size(), 1u);
+            EXPECT_EQ(c.children[0].path, (tmp / "d" / "midlink" / "m").string());
+        }
+    const DirectoryInfo& big = info.children[0];
+    ASSERT_EQ(big.children.size(), 2u);
+    EXPECT_EQ(big.children[0].name, "inner");
+    EXPECT_EQ(big.children[0].size, 100u);
+    EXPECT_TRUE(big.children[0].children.empty());  // at the depth limit
+    EXPECT_EQ(info.size, 107u + 30 + 30 + 1);
+    EXPECT_EQ(info.file_count, 2u + 1 + 1 + 1 + 1);
+}
+
+TEST(ScanDirectory, NamesOfPaths) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/", "/"}, {"/a/b", "b"}, {"/a/b/", "b"}, {"rel", "rel"}, {"/a/..", "/a/.."}, {"/a/b/.", "b"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(display_name(path), name) << path;
+}
+
+TEST(ScanDirectory, CommandAnswersRecordsAndTheMissingPathError) {
+    TempDir tmp;
+    write_file(tmp / "f.bin", 42);
+    auto file = scan_directory_command((tmp / "f.bin").string(), 3);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->dump(), Json::parse(R"({"path":")" + (tmp / "f.bin").string() +
+                                        R"(","name":"f.bin","size":42,"file_count":1,"is_dir":false,"children":[]})")
+                                .dump());
+    auto missing = scan_directory_command("/nope", 1);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "Path does not exist: /nope");
+}
+
+}  // namespace
+}  // namespace pelmora::overview
