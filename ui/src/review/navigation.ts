@@ -1,5 +1,5 @@
 // Moving between the Smart Scan summary and the three review screens.
-import { SECTIONS, type SectionName, type SmartScanPhase, type TaskState } from '../navigation/state';
+import { SECTIONS, type SectionName, type SmartScanPhase, type SmartScanState, type TaskState } from '../navigation/state';
 
 const SCANNING_PHASE: Record<SectionName, SmartScanPhase> = {
   junk: 'scanning-junk',
@@ -82,4 +82,9 @@ export function nextSection(state: TaskState, section: SectionName): TaskState {
 /** The back button of a review screen. */
 export function backToSummary(state: TaskState, section: SectionName): TaskState {
   return showSummary(markReviewed(state, section));
+}
+
+/** A change of the Smart Scan fields, applied to the latest task state. */
+export function changeScan(change: (scan: SmartScanState) => Partial<SmartScanState>) {
+  return (state: TaskState): TaskState => ({ ...state, smartScan: { ...state.smartScan, ...change(state.smartScan) } });
 }

@@ -1,7 +1,34 @@
-import { ComingSoon } from '../components/ComingSoon';
+import { Files, Info, Star, TriangleExclamationPoint } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { errorText, invoke } from '../bridge';
 import type { TaskState } from '../navigation/state';
+import { duplicatesFigure } from '../review/figures';
+import {
+  applyGroupStrategy,
+  applyListStrategy,
+  filesByCreation,
+  groupStrategy,
+  listStrategy,
+  removesEveryCopy,
+  STRATEGY_LABELS,
+  togglePath,
+  type AppliedStrategy,
+} from '../review/keepStrategy';
+import { changeScan } from '../review/navigation';
+import { formatCount, isIconUrl, isPreviewable } from '../review/text';
+import { DEMO_HOME } from '../services/demoData';
+import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
+import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
+import type { DuplicateGroup } from '../types/records';
+import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
+import { Checkbox } from '../widgets/Checkbox';
+import { FileIcon } from '../widgets/FileIcon';
+import { KeepSelector } from '../widgets/KeepSelector';
+import { RevealButton } from '../widgets/RevealButton';
+import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
+import { useFirstDisplay } from '../widgets/useFirstDisplay';
 
 export interface DuplicatesReviewProps {
   tasks: TaskState;
@@ -9,12 +36,244 @@ export interface DuplicatesReviewProps {
   settings: Settings;
 }
 
-export function DuplicatesReview({ actions }: DuplicatesReviewProps) {
+const log = createLogger('Duplicates');
+const DEMO_PREVIEW = './demo-preview.jpg';
+
+export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
+  const scan = tasks.smartScan;
+  const result = scan.duplicatesResult;
+  const groups = result?.groups ?? [];
+  const selected = useMemo(() => new Set(scan.selectedDuplicates), [scan.selectedDuplicates]);
+  const active = groups.find((group) => group.id === tasks.activeDuplicateGroup) ?? null;
+
+  useFirstDisplay(() => {
+    log.info(`Duplicates page viewed - ${groups.length} groups, ${result?.total_wasted_space ?? 0} bytes wasted`);
+  });
+
+  const changeSelection = useCallback(
+    (change: (selected: string[]) => string[]) =>
+      actions.update(changeScan((scan) => ({ selectedDuplicates: change(scan.selectedDuplicates) }))),
+    [actions],
+  );
+
+  const figure = duplicatesFigure(result, scan.selectedDuplicates);
+
   return (
-    <ComingSoon title="Duplicates">
-      <button type="button" className="btn" onClick={() => actions.backToSummary('duplicates')}>
-        ← Back
-      </button>
-    </ComingSoon>
+    <ReviewFrame
+      section="duplicates"
+      selectedCount={formatCount(figure.count)}
+      selectedSize={figure.size}
+      forwardLabel="Next: Large Files"
+      onBack={() => actions.backToSummary('duplicates')}
+      onForward={() => actions.nextSection('duplicates')}
+      banners={
+        <>
+          <ErrorBanner error={tasks.error} />
+          <CleanupBanner result={tasks.deleteResult} texts={FILES_BANNER} />
+        </>
+      }
+    >
+      {groups.length === 0 ? (
+        <EmptyState
+          picture={<Star size={56} aria-hidden="true" />}
+          heading="No Duplicates Found"
+          text="Great news! No duplicate files were detected."
+        />
+      ) : (
+        <>
+          <div className="review-notice">
+            <Info size={18} aria-hidden="true" />
+            <div>
+              <p>
+                This shows identical copies of files, perhaps from downloading the same file twice or copying files
+                without removing the originals.
+              </p>
+              <p>
+                Choose which duplicates to keep and which to delete. Check file paths before deleting as some copies may be
+                intentional.
+              </p>
+            </div>
+          </div>
+          <div className="review-columns">
+            <section className="review-panel" aria-label="Duplicate Groups">
+              <div className="review-panel-head">
+                <div>
+                  <h2>Duplicate Groups</h2>
+                  <div className="review-panel-sub">
+                    {formatCount(result?.total_groups ?? 0)} groups • {formatSize(result?.total_wasted_space ?? 0)} wasted
+                  </div>
+                </div>
+                <KeepSelector
+                  strategy={listStrategy(groups, selected)}
+                  onChoose={(choice) => changeSelection(() => applyListStrategy(groups, choice))}
+                />
+              </div>
+              <div className="review-list">
+                {groups.map((group) => {
+                  const first = group.files[0];
+                  const isActive = group.id === active?.id;
+                  const marked = group.files.some((file) => selected.has(file.path));
+                  return (
+                    <div
+                      key={group.id}
+                      className={`review-row${isActive ? ' review-row-active' : ''}${marked ? ' review-row-marked' : ''}`}
+                      role="button"
+                      tabIndex={0}
+                      aria-current={isActive || undefined}
+                      data-group={group.id}
+                      onClick={() => actions.update((s) => ({ ...s, activeDuplicateGroup: group.id }))}
+                      onKeyDown={(event) => {
+                        if (event.key === 'Enter') actions.update((s) => ({ ...s, activeDuplicateGroup: group.id }));
+                      }}
+                    >
+                      {first && isIconUrl(first.icon) ? (
+                        <FileIcon icon={first.icon} isPicture />
+                      ) : (
+                        <Files size={22} className="review-item-file" aria-hidden="true" />
+                      )}
+                      <span className="review-row-text">
+                        <span className="review-row-name">{group.preview_name}</span>
+                        <span className="review-row-sub">
+                          {group.file_count} copies • {group.size_formatted} each
+                        </span>
+                      </span>
+                      <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(group, selected)]}</span>
+                      <span className="review-chevron" aria-hidden="true">
+                        ›
+                      </span>
+                    </div>
+                  );
+                })}
+              </div>
+            </section>
+            <section className="review-panel" aria-label="Group details">
+              {active ? (
+                <GroupDetail
+                  key={active.id}
+                  group={active}
+                  selected={selected}
+                  onChoose={(choice) => changeSelection((current) => applyGroupStrategy(current, active, choice))}
+                  onToggle={(path) => changeSelection((current) => togglePath(current, path))}
+                />
+              ) : (
+                <div className="review-placeholder">
+                  <span className="review-placeholder-picture">👈</span>
+                  Select a group to see duplicate files
+                </div>
+              )}
+            </section>
+          </div>
+        </>
+      )}
+    </ReviewFrame>
+  );
+}
+
+interface GroupDetailProps {
+  group: DuplicateGroup;
+  selected: ReadonlySet<string>;
+  onChoose: (choice: AppliedStrategy) => void;
+  onToggle: (path: string) => void;
+}
+
+function GroupDetail({ group, selected, onChoose, onToggle }: GroupDetailProps) {
+  const files = filesByCreation(group);
+  return (
+    <>
+      <ImagePreview group={group} />
+      <div className="review-detail-head">
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <h2>{group.preview_name}</h2>
+          <div className="review-detail-meta">
+            <span className="ui-badge ui-badge-accent">{group.size_formatted}</span>
+            <span>{group.file_count} copies</span>
+          </div>
+        </div>
+        <KeepSelector strategy={groupStrategy(group, selected)} onChoose={onChoose} />
+      </div>
+      {removesEveryCopy(group, selected) && (
+        <div className="review-keep-warning" role="status">
+          <TriangleExclamationPoint size={14} aria-hidden="true" />
+          Every copy is selected: none of them will be kept.
+        </div>
+      )}
+      <div className="review-table">
+        <div className="review-table-head duplicates-grid">
+          <span>Delete</span>
+          <span>File</span>
+          <span>Created</span>
+          <span />
+        </div>
+        {files.map((file, index) => {
+          const isSelected = selected.has(file.path);
+          const badge = files.length > 1 ? (index === files.length - 1 ? 'Newest' : index === 0 ? 'Oldest' : null) : null;
+          return (
+            <div
+              key={file.path}
+              className={`review-table-row duplicates-grid${isSelected ? ' review-table-row-selected' : ''}`}
+              data-path={file.path}
+              onClick={() => onToggle(file.path)}
+            >
+              <Checkbox label={`Delete ${file.name}`} checked={isSelected} onToggle={() => onToggle(file.path)} />
+              <div className="review-item" style={{ padding: 0, cursor: 'inherit' }}>
+                <FileIcon icon={file.icon} isPicture={isIconUrl(file.icon)} />
+                <div className="review-item-text">
+                  <div className="review-item-name" title={file.path}>
+                    {file.name}
+                    {badge && <span className={`ui-badge ${badge === 'Newest' ? 'ui-badge-accent' : ''}`}>{badge}</span>}
+                  </div>
+                  <div className="review-item-path" title={file.path}>
+                    {file.path}
+                  </div>
+                </div>
+              </div>
+              <span className="review-cell-muted">{file.created}</span>
+              <RevealButton path={file.path} log={log} />
+            </div>
+          );
+        })}
+      </div>
+    </>
+  );
+}
+
+type Preview = { state: 'none' } | { state: 'loading' } | { state: 'shown'; src: string };
+
+/** The first copy of a picture group, fetched through the native side. */
+function ImagePreview({ group }: { group: DuplicateGroup }) {
+  const path = group.files[0]?.path ?? null;
+  const wanted = isPreviewable(group.preview_name) && path !== null;
+  const [preview, setPreview] = useState<Preview>({ state: 'none' });
+
+  useEffect(() => {
+    if (!wanted || path === null) {
+      setPreview({ state: 'none' });
+      return;
+    }
+    if (path.startsWith(DEMO_HOME)) {
+      setPreview({ state: 'shown', src: DEMO_PREVIEW });
+      return;
+    }
+    let stale = false;
+    setPreview({ state: 'loading' });
+    invoke<string>('read_image_base64', { path })
+      .then((src) => {
+        if (!stale) setPreview(typeof src === 'string' ? { state: 'shown', src } : { state: 'none' });
+      })
+      .catch((error: unknown) => {
+        console.error('Failed to load image preview:', errorText(error));
+        if (!stale) setPreview({ state: 'none' });
+      });
+    return () => {
+      stale = true;
+    };
+  }, [wanted, path]);
+
+  if (!wanted) return null;
+  return (
+    <div className="review-preview">
+      {preview.state === 'loading' && <span>Loading preview...</span>}
+      {preview.state === 'shown' && <img src={preview.src} alt={group.preview_name} />}
+    </div>
   );
 }

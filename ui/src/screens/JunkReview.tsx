@@ -1,7 +1,27 @@
-import { ComingSoon } from '../components/ComingSoon';
+import { File, Folder, TriangleExclamationPoint } from 'lucide-react';
+import { useCallback, useState } from 'react';
 import type { TaskState } from '../navigation/state';
+import { junkFigure } from '../review/figures';
+import {
+  categorySelection,
+  isItemSelected,
+  needsConfirmation,
+  toggleCategory,
+  toggleItem,
+  type JunkSelection,
+} from '../review/junkSelection';
+import { changeScan } from '../review/navigation';
+import { fileCount, formatCount } from '../review/text';
+import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
+import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
+import type { JunkCategory } from '../types/records';
+import { CleanupBanner, ErrorBanner, JUNK_BANNER } from '../widgets/Banners';
+import { Checkbox } from '../widgets/Checkbox';
+import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { ReviewFrame } from '../widgets/ReviewFrame';
+import { useFirstDisplay } from '../widgets/useFirstDisplay';
 
 export interface JunkReviewProps {
   tasks: TaskState;
@@ -9,12 +29,208 @@ export interface JunkReviewProps {
   settings: Settings;
 }
 
-export function JunkReview({ actions }: JunkReviewProps) {
+const log = createLogger('JunkScanner');
+
+function categoryLine(category: JunkCategory): string {
+  if (category.items.length === 0) return 'Empty';
+  return `${formatSize(category.size)} • ${fileCount(category.file_count)}`;
+}
+
+export function JunkReview({ tasks, actions }: JunkReviewProps) {
+  const scan = tasks.smartScan;
+  const result = scan.junkResult;
+  const categories = result?.categories ?? [];
+  const active = categories.find((category) => category.id === tasks.activeJunkCategory) ?? null;
+  const [confirming, setConfirming] = useState<JunkCategory | null>(null);
+
+  useFirstDisplay(() => {
+    log.info(`Junk Scanner page viewed - ${categories.length} categories, ${result?.total_size ?? 0} bytes total`);
+  });
+
+  const changeSelection = useCallback(
+    (change: (selection: JunkSelection) => JunkSelection) =>
+      actions.update(changeScan(change)),
+    [actions],
+  );
+
+  const requestCategoryToggle = (category: JunkCategory) => {
+    if (needsConfirmation(category, scan)) {
+      log.debug(`Showing confirmation for at-risk category: ${category.id}`);
+      setConfirming(category);
+      return;
+    }
+    changeSelection((selection) => toggleCategory(category, selection));
+  };
+
+  const confirm = () => {
+    if (!confirming) return;
+    log.info(`At-risk category confirmed: ${confirming.id}`);
+    const category = confirming;
+    setConfirming(null);
+    changeSelection((selection) => toggleCategory(category, selection));
+  };
+  const cancel = useCallback(() => setConfirming(null), []);
+
+  const figure = junkFigure(scan);
+
   return (
-    <ComingSoon title="Junk Files">
-      <button type="button" className="btn" onClick={() => actions.backToSummary('junk')}>
-        ← Back
-      </button>
-    </ComingSoon>
+    <ReviewFrame
+      section="junk"
+      selectedCount={formatCount(figure.count)}
+      selectedSize={figure.size}
+      forwardLabel="Next: Duplicates"
+      onBack={() => actions.backToSummary('junk')}
+      onForward={() => actions.nextSection('junk')}
+      banners={
+        <>
+          <ErrorBanner error={tasks.error} />
+          <CleanupBanner result={tasks.deleteResult} texts={JUNK_BANNER} />
+        </>
+      }
+    >
+      <div className="review-columns">
+        <section className="review-panel" aria-label="Categories">
+          <div className="review-panel-head">
+            <h2>
+              Categories<span className="review-count">{categories.length}</span>
+            </h2>
+          </div>
+          <div className="review-list">
+            {categories.map((category) => {
+              const state = categorySelection(category, scan);
+              const isActive = category.id === active?.id;
+              return (
+                <div
+                  key={category.id}
+                  className={`review-row${isActive ? ' review-row-active' : ''}`}
+                  role="button"
+                  tabIndex={0}
+                  aria-current={isActive || undefined}
+                  data-category={category.id}
+                  onClick={() => actions.update((s) => ({ ...s, activeJunkCategory: category.id }))}
+                  onKeyDown={(event) => {
+                    if (event.key === 'Enter') actions.update((s) => ({ ...s, activeJunkCategory: category.id }));
+                  }}
+                >
+                  <Checkbox
+                    label={`Select ${category.name}`}
+                    checked={state === 'full'}
+                    partial={state === 'partial'}
+                    onToggle={() => requestCategoryToggle(category)}
+                  />
+                  <span className="ui-emoji" aria-hidden="true">
+                    {category.icon}
+                  </span>
+                  <span className="review-row-text">
+                    <span className="review-row-name">
+                      {category.name}
+                      {!category.safe_to_delete && (
+                        <TriangleExclamationPoint size={14} className="review-row-warning" aria-label="Review before removing" />
+                      )}
+                    </span>
+                    <span className="review-row-sub">{categoryLine(category)}</span>
+                  </span>
+                  <span className="review-chevron" aria-hidden="true">
+                    ›
+                  </span>
+                </div>
+              );
+            })}
+          </div>
+        </section>
+
+        <section className="review-panel" aria-label="Category details">
+          {active ? (
+            <CategoryDetail category={active} selection={scan} changeSelection={changeSelection} />
+          ) : (
+            <div className="review-placeholder">
+              <span className="review-placeholder-picture">👈</span>
+              Select a category to view files
+            </div>
+          )}
+        </section>
+      </div>
+
+      {confirming && (
+        <ConfirmDialog
+          title="Review Required"
+          cancelLabel="Cancel"
+          confirmLabel="I understand, select anyway"
+          onCancel={cancel}
+          onConfirm={confirm}
+        >
+          <p>
+            <strong>{confirming.name}</strong> contains data that may be important.
+          </p>
+          <p>{confirming.description}</p>
+        </ConfirmDialog>
+      )}
+    </ReviewFrame>
+  );
+}
+
+interface CategoryDetailProps {
+  category: JunkCategory;
+  selection: JunkSelection;
+  changeSelection: (change: (selection: JunkSelection) => JunkSelection) => void;
+}
+
+function CategoryDetail({ category, selection, changeSelection }: CategoryDetailProps) {
+  const toggle = (path: string) => changeSelection((current) => toggleItem(category, path, current));
+  return (
+    <>
+      <div className="review-detail-head">
+        <span className="review-big-icon" aria-hidden="true">
+          {category.icon}
+        </span>
+        <div>
+          <h2>{category.name}</h2>
+          <div className="review-detail-meta">
+            <span>
+              {fileCount(category.file_count)} • {formatSize(category.size)}
+            </span>
+            {!category.safe_to_delete && (
+              <span className="ui-badge ui-badge-warning">
+                <TriangleExclamationPoint size={12} aria-hidden="true" />
+                Review Before Removing
+              </span>
+            )}
+          </div>
+          <p className="review-detail-text">{category.description}</p>
+        </div>
+      </div>
+      {category.items.length === 0 ? (
+        <div className="review-placeholder">
+          <span className="review-placeholder-picture">📭</span>
+          No items found in this category
+        </div>
+      ) : (
+        <div className="review-list">
+          {category.items.map((item) => (
+            <div key={item.path} className="review-item" data-path={item.path} onClick={() => toggle(item.path)}>
+              <Checkbox
+                label={`Select ${item.name}`}
+                checked={isItemSelected(category, item, selection)}
+                onToggle={() => toggle(item.path)}
+              />
+              {item.is_directory ? (
+                <Folder size={18} className="review-item-folder" aria-hidden="true" />
+              ) : (
+                <File size={18} className="review-item-file" aria-hidden="true" />
+              )}
+              <div className="review-item-text">
+                <div className="review-item-name" title={item.path}>
+                  {item.name}
+                </div>
+                <div className="review-item-path" title={item.path}>
+                  {item.path}
+                </div>
+              </div>
+              <span className="review-item-size">{formatSize(item.size)}</span>
+            </div>
+          ))}
+        </div>
+      )}
+    </>
   );
 }

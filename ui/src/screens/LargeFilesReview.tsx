@@ -1,7 +1,21 @@
-import { ComingSoon } from '../components/ComingSoon';
+import { Star } from 'lucide-react';
+import { useCallback, useMemo, useState } from 'react';
 import type { TaskState } from '../navigation/state';
+import { largeFilesFigure } from '../review/figures';
+import { togglePath } from '../review/keepStrategy';
+import { isLargeFileSort, sortLargeFiles, SORT_OPTIONS, type LargeFileSort } from '../review/largeFileSort';
+import { changeScan } from '../review/navigation';
+import { formatCount } from '../review/text';
+import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
+import { formatSize, thresholdLabel } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
+import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
+import { Checkbox } from '../widgets/Checkbox';
+import { FileIcon } from '../widgets/FileIcon';
+import { RevealButton } from '../widgets/RevealButton';
+import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
+import { useFirstDisplay } from '../widgets/useFirstDisplay';
 
 export interface LargeFilesReviewProps {
   tasks: TaskState;
@@ -9,12 +23,111 @@ export interface LargeFilesReviewProps {
   settings: Settings;
 }
 
-export function LargeFilesReview({ actions }: LargeFilesReviewProps) {
+const log = createLogger('LargeFiles');
+const BANNER = { ...FILES_BANNER, details: true };
+
+export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewProps) {
+  const scan = tasks.smartScan;
+  const result = scan.largeFilesResult;
+  const [order, setOrder] = useState<LargeFileSort>('size-desc');
+  const files = useMemo(() => sortLargeFiles(result?.files ?? [], order), [result, order]);
+  const selected = useMemo(() => new Set(scan.selectedLargeFiles), [scan.selectedLargeFiles]);
+
+  useFirstDisplay(() => {
+    log.info(`Large Files page viewed - ${result?.files.length ?? 0} files found`);
+  });
+
+  const toggle = useCallback(
+    (path: string) =>
+      actions.update(changeScan((scan) => ({ selectedLargeFiles: togglePath(scan.selectedLargeFiles, path) }))),
+    [actions],
+  );
+
+  const figure = largeFilesFigure(result, scan.selectedLargeFiles);
+
   return (
-    <ComingSoon title="Large Files">
-      <button type="button" className="btn" onClick={() => actions.backToSummary('large-files')}>
-        ← Back
-      </button>
-    </ComingSoon>
+    <ReviewFrame
+      section="large-files"
+      selectedCount={formatCount(figure.count)}
+      selectedSize={figure.size}
+      forwardLabel="Finish Review"
+      onBack={() => actions.backToSummary('large-files')}
+      onForward={() => actions.nextSection('large-files')}
+      banners={
+        <>
+          <ErrorBanner error={tasks.error} />
+          <CleanupBanner result={tasks.deleteResult} texts={BANNER} />
+        </>
+      }
+    >
+      <section className="review-panel" style={{ flex: 1 }} aria-label="Large files">
+        <div className="review-toolbar">
+          <span className="review-toolbar-figure">
+            <strong>{formatCount(result?.total_count ?? 0)}</strong> files
+          </span>
+          <span className="review-toolbar-figure">
+            Total: <strong>{formatSize(result?.total_size ?? 0)}</strong>
+          </span>
+          <label className="review-sort">
+            Sort by:
+            <select
+              value={order}
+              onChange={(event) => {
+                if (isLargeFileSort(event.target.value)) setOrder(event.target.value);
+              }}
+            >
+              {SORT_OPTIONS.map((option) => (
+                <option key={option.value} value={option.value}>
+                  {option.label}
+                </option>
+              ))}
+            </select>
+          </label>
+        </div>
+        {files.length === 0 ? (
+          <EmptyState
+            picture={<Star size={56} aria-hidden="true" />}
+            heading="No Large Files Found"
+            text={`No files larger than ${thresholdLabel(settings.largeFiles.minSize)} were found.`}
+          />
+        ) : (
+          <div className="review-table">
+            <div className="review-table-head large-grid">
+              <span>Delete</span>
+              <span />
+              <span>File</span>
+              <span>Accessed</span>
+              <span style={{ textAlign: 'right' }}>Size</span>
+              <span />
+            </div>
+            {files.map((file) => {
+              const isSelected = selected.has(file.path);
+              return (
+                <div
+                  key={file.path}
+                  className={`review-table-row large-grid${isSelected ? ' review-table-row-selected' : ''}`}
+                  data-path={file.path}
+                  onClick={() => toggle(file.path)}
+                >
+                  <Checkbox label={`Delete ${file.name}`} checked={isSelected} onToggle={() => toggle(file.path)} />
+                  <FileIcon icon={file.icon} isPicture={file.icon.startsWith('data:')} />
+                  <div className="review-item-text">
+                    <div className="review-item-name" title={file.path}>
+                      {file.name}
+                    </div>
+                    <div className="review-item-path" title={file.path}>
+                      {file.path}
+                    </div>
+                  </div>
+                  <span className="review-cell-muted">{file.last_accessed}</span>
+                  <span className="review-cell-size">{file.size_formatted}</span>
+                  <RevealButton path={file.path} log={log} />
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </section>
+    </ReviewFrame>
   );
 }

@@ -1,0 +1,66 @@
+import { TriangleExclamationPoint } from 'lucide-react';
+import { formatSize } from '../services/sizes';
+import type { DeleteResult } from '../types/records';
+import { failureLines, formatCount } from '../review/text';
+
+export function ErrorBanner({ error }: { error: string | null }) {
+  if (!error) return null;
+  return (
+    <div className="ui-banner ui-banner-error" role="alert">
+      <TriangleExclamationPoint size={18} aria-hidden="true" />
+      <span>{error}</span>
+    </div>
+  );
+}
+
+export interface CleanupBannerTexts {
+  deleted: (result: DeleteResult) => string;
+  failed: (count: number) => string;
+  /** Whether the failures can be unfolded. */
+  details: boolean;
+}
+
+export const JUNK_BANNER: CleanupBannerTexts = {
+  deleted: (result) => `Cleaned up ${formatSize(result.deleted_size)} (${result.deleted_count} items)`,
+  failed: (count) => `${formatCount(count)} items couldn't be deleted (protected or in use)`,
+  details: true,
+};
+
+export const FILES_BANNER: CleanupBannerTexts = {
+  deleted: (result) => `Deleted ${formatSize(result.deleted_size)} (${result.deleted_count} files)`,
+  failed: (count) => `${formatCount(count)} files couldn't be deleted`,
+  details: false,
+};
+
+/** What the last cleanup did, shown on a review screen opened after it. */
+export function CleanupBanner({ result, texts }: { result: DeleteResult | null; texts: CleanupBannerTexts }) {
+  if (!result) return null;
+  return (
+    <>
+      {result.deleted_count > 0 && (
+        <div className="ui-banner ui-banner-success" role="status">
+          <span aria-hidden="true">✅</span>
+          <span>{texts.deleted(result)}</span>
+        </div>
+      )}
+      {result.failed.length > 0 && (
+        <div className="ui-banner ui-banner-warning" role="alert">
+          <TriangleExclamationPoint size={18} aria-hidden="true" />
+          <div className="ui-banner-body">
+            <span>{texts.failed(result.failed.length)}</span>
+            {texts.details && (
+              <details className="ui-banner-details">
+                <summary>Show details</summary>
+                <ul>
+                  {failureLines(result.failed).map((line, index) => (
+                    <li key={index}>{line}</li>
+                  ))}
+                </ul>
+              </details>
+            )}
+          </div>
+        </div>
+      )}
+    </>
+  );
+}

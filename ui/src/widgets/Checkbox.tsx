@@ -1,0 +1,31 @@
+import { useEffect, useRef } from 'react';
+
+export interface CheckboxProps {
+  checked: boolean;
+  /** Shown as a dash: some but not all of what the box stands for is chosen. */
+  partial?: boolean;
+  onToggle: () => void;
+  label: string;
+}
+
+/**
+ * A check box inside a clickable row: its own click toggles once and does not
+ * reach the row.
+ */
+export function Checkbox({ checked, partial = false, onToggle, label }: CheckboxProps) {
+  const box = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (box.current) box.current.indeterminate = partial;
+  }, [partial]);
+  return (
+    <input
+      ref={box}
+      type="checkbox"
+      className="ui-check"
+      aria-label={label}
+      checked={checked}
+      onChange={onToggle}
+      onClick={(event) => event.stopPropagation()}
+    />
+  );
+}

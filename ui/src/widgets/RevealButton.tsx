@@ -1,0 +1,17 @@
+import { FolderOpen } from 'lucide-react';
+import { errorText, invoke } from '../bridge';
+import type { Logger } from '../services/logger';
+
+/** Shows the file in the file manager; the row it sits in is not toggled. */
+export function RevealButton({ path, log }: { path: string; log: Logger }) {
+  const reveal = (event: React.MouseEvent) => {
+    event.stopPropagation();
+    invoke('reveal_in_finder', { path }).catch((error: unknown) => log.warn(`Failed to reveal in Finder: ${errorText(error)}`));
+  };
+  return (
+    <button type="button" className="ui-reveal" title="Reveal in Finder" onClick={reveal}>
+      <FolderOpen size={14} aria-hidden="true" />
+      Reveal
+    </button>
+  );
+}
