@@ -1,7 +1,145 @@
 #include "cleanup/deletion.hpp"
 
-namespace pelmora::cleanup {
+#include <fmt/format.h>
 
-Reply delete_files_command(const std::vector<std::string>&) { return not_available("delete_files"); }
+#include <cerrno>
+#include <chrono>
+
+#include "cleanup/delete_result.hpp"
+#include "cleanup/deletion_target.hpp"
+#include "cleanup/docker_cleanup.hpp"
+#include "cleanup/rotated_logs.hpp"
+#include "logging/log.hpp"
+#include "logging/path_hash.hpp"
+#include "logging/record_line.hpp"
+#include "overview/folder_size.hpp"
+#include "platform/dir_entries.hpp"
+#include "platform/os_error.hpp"
+#include "platform/safe_remove.hpp"
+#include "platform/text.hpp"
+
+namespace pelmora::cleanup {
+namespace {
+
+constexpr const char* kTarget = "pelmora_lib";
+constexpr std::string_view kDockerPrefix = "docker:";
+
+bool is_docker_path(const std::string& path) {
+    return path.starts_with(kDockerPrefix);
+}
+
+// ["docker:containers", "docker:buildcache"]
+std::string quoted_list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (char c : platform::lossy_utf8(items[i])) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+std::string refusal_text(Refusal refusal, const std::string& path) {
+    return refusal == Refusal::SystemPath ? fmt::format("Cannot delete protected system path: {}", path)
+                                          : fmt::format("Cannot delete user home directory: {}", path);
+}
+
+void log_blocked(Refusal refusal, const std::string& path) {
+    const char* message = refusal == Refusal::SystemPath
+                              ? "BLOCKED: Attempted to delete protected system path"
+                              : "BLOCKED: Attempted to delete user home directory";
+    LOG_ERROR(kTarget, message, {"path_hash", logging::hash_path(path)});
+}
+
+void skip_missing(const DeletionTarget& target) {
+    LOG_DEBUG(kTarget, "Path does not exist, skipping", {"path", platform::lossy_utf8(target.received)});
+}
+
+void record_failure(const DeletionTarget& target, int err, DeleteResult& result) {
+    std::string text = platform::os_error_text(err);
+    LOG_WARN(kTarget, "Failed to delete item", {"path_hash", logging::hash_path(target.received)},
+             {"error", text});
+    result.failed.push_back(fmt::format("{}: {}", platform::lossy_utf8(target.received), text));
+}
+
+void delete_one(const DeletionTarget& target, const std::string& today, DeleteResult& result) {
+    if (!target.parent) return skip_missing(target);
+    auto dir = platform::open_dir_no_links(*target.parent);
+    if (!dir) {
+        // A link that appeared on the checked way since the check: refuse to follow it.
+        if (dir.error() == ELOOP) return record_failure(target, ELOOP, result);
+        return skip_missing(target);
+    }
+    if (!platform::stat_at(dir->get(), target.name.c_str(), true)) return skip_missing(target);
+
+    if (is_log_folder_path(target.normalised) || is_log_folder_path(target.resolved_text())) {
+        LOG_INFO(kTarget, "Deleting Pelmora rotated logs only (keeping current log)");
+        auto removed = remove_rotated_logs(dir->get(), target.name, today);
+        result.deleted_count += removed.count;
+        result.deleted_size += removed.bytes;
+        return;
+    }
+
+    // Measured as the item itself: a link frees only the link, never what it points to.
+    auto own = platform::stat_at(dir->get(), target.name.c_str(), false);
+    bool is_dir = own && own->type == platform::EntryType::Directory;
+    uint64_t size = 0;
+    if (is_dir)
+        size = overview::get_directory_size(*target.parent / target.name).bytes;
+    else if (own)
+        size = own->size;
+
+    int err = platform::remove_entry_at(dir->get(), target.name);
+    if (err == ENOENT) return skip_missing(target);  // gone since it was measured
+    if (err != 0) return record_failure(target, err, result);
+    LOG_INFO(kTarget, "Deleted item", {"path_hash", logging::hash_path(target.received)},
+             {"size_bytes", size}, {"is_dir", is_dir});
+    result.deleted_count += 1;
+    result.deleted_size += size;
+}
+
+}  // namespace
+
+Reply delete_files_command(const std::vector<std::string>& paths) {
+    logging::Span span("delete_files", {{"path_count", paths.size()}});
+    LOG_INFO(kTarget, "Starting deletion of files", {"count", paths.size()},
+             {"paths", logging::hash_paths(paths)});
+
+    // Every path is checked before anything at all is removed.
+    const auto own_homes = own_home_folders();
+    std::vector<DeletionTarget> targets;
+    std::vector<std::string> docker_paths;
+    for (const auto& path : paths) {
+        if (is_docker_path(path)) {
+            docker_paths.push_back(path);
+            continue;
+        }
+        DeletionTarget target = pin_target(path);
+        if (auto refusal = target_refusal(target, own_homes)) {
+            log_blocked(*refusal, path);
+            return fail(refusal_text(*refusal, path));
+        }
+        targets.push_back(std::move(target));
+    }
+
+    DeleteResult result;
+    LOG_INFO(kTarget, fmt::format("Docker items in deletion request: {}", quoted_list(docker_paths)),
+             {"docker_count", docker_paths.size()});
+    if (!docker_paths.empty()) {
+        run_docker_cleanup();
+        result.deleted_count += docker_paths.size();
+    }
+
+    const std::string today = logging::utc_date(std::chrono::system_clock::now());
+    for (const auto& target : targets) delete_one(target, today, result);
+
+    LOG_INFO(kTarget, "Deletion complete", {"deleted_count", result.deleted_count},
+             {"deleted_size_bytes", result.deleted_size}, {"failed_count", result.failed.size()});
+    return Json(result);
+}
 
 }  // namespace pelmora::cleanup

@@ -9,6 +9,10 @@ namespace pelmora::platform {
 
 std::optional<std::filesystem::path> home_dir() {
     if (const char* env = std::getenv("HOME"); env && *env) return std::filesystem::path(env);
+    return account_home_dir();
+}
+
+std::optional<std::filesystem::path> account_home_dir() {
     long bufsize = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buf(bufsize > 0 ? static_cast<size_t>(bufsize) : 16384);
     passwd pw{};

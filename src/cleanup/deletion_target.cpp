@@ -1,0 +1,32 @@
+#include "cleanup/deletion_target.hpp"
+
+#include <climits>
+#include <cstdlib>
+
+namespace pelmora::cleanup {
+
+DeletionTarget pin_target(const std::string& received) {
+    DeletionTarget t;
+    t.received = received;
+    auto normal = normalise_absolute(received);
+    if (!normal) return t;
+    t.normalised = *normal;
+    // A NUL byte would cut the text short at the system call: the path cannot exist.
+    if (received.find('\0') != std::string::npos || t.normalised == "/") return t;
+    auto slash = t.normalised.rfind('/');
+    std::string parent = slash == 0 ? std::string("/") : t.normalised.substr(0, slash);
+    char buf[PATH_MAX];
+    if (!::realpath(parent.c_str(), buf)) return t;
+    t.parent = std::filesystem::path(buf);
+    t.name = t.normalised.substr(slash + 1);
+    return t;
+}
+
+std::optional<Refusal> target_refusal(const DeletionTarget& target,
+                                      const std::vector<std::string>& own_homes) {
+    if (auto r = protected_path_refusal(target.received, own_homes)) return r;
+    if (target.parent) return protected_path_refusal(target.resolved_text(), own_homes);
+    return std::nullopt;
+}
+
+}  // namespace pelmora::cleanup

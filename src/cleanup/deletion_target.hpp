@@ -1,0 +1,33 @@
+#pragma once
+// One requested path, pinned down before anything is removed: its lexical
+// form and the place it names once the links of its parent folders are
+// resolved. Removal later goes to exactly that place, opened without
+// following links, so what was checked is what is removed.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cleanup/protected_paths.hpp"
+
+namespace pelmora::cleanup {
+
+struct DeletionTarget {
+    std::string received;
+    std::string normalised;  // empty for a relative path
+    // The parent folder with its links resolved, and the item's name in it;
+    // no parent when the path cannot name anything on disk (missing parent,
+    // relative path, the root, a NUL byte).
+    std::optional<std::filesystem::path> parent;
+    std::string name;
+
+    std::string resolved_text() const { return parent ? (*parent / name).string() : normalised; }
+};
+
+DeletionTarget pin_target(const std::string& received);
+
+// The rules applied to the lexical form and then to the resolved form.
+std::optional<Refusal> target_refusal(const DeletionTarget& target,
+                                      const std::vector<std::string>& own_homes);
+
+}  // namespace pelmora::cleanup

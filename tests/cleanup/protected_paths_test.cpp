@@ -1,0 +1,185 @@
+// Refusals of delete_files: whatever the input, a refused request removes
+// nothing at all. Every case keeps a sentinel file (and a fake docker) and
+// checks both afterwards.
+#include "cleanup/protected_paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cleanup/deletion.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::cleanup {
+namespace {
+
+using test::FakeTools;
+using test::ScopedEnv;
+using test::TempDir;
+using test::fs::path;
+
+const std::string kSystem = "Cannot delete protected system path: ";
+const std::string kHome = "Cannot delete user home directory: ";
+
+TEST(NormaliseAbsolute, ResolvesDotsCollapsesSlashesAndTrims) {
+    struct Case {
+        const char* in;
+        std::optional<std::string> out;
+    } cases[] = {
+        {"/", "/"},
+        {"//", "/"},
+        {"///", "/"},
+        {"/System/", "/System"},
+        {"/Users//ann///", "/Users/ann"},
+        {"/Users/ann/../../System", "/System"},
+        {"/a/./b/../c", "/a/c"},
+        {"/../..", "/"},
+        {"/a/b/..", "/a"},
+        {"relative/path", std::nullopt},
+        {"./x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalise_absolute(c.in), c.out) << c.in;
+}
+
+TEST(ProtectedPathRefusal, TableOfPaths) {
+    const std::vector<std::string> no_homes;
+    struct Case {
+        const char* path;
+        std::optional<Refusal> refusal;
+    } cases[] = {
+        {"/", Refusal::SystemPath},
+        {"//", Refusal::SystemPath},
+        {"/System/", Refusal::SystemPath},
+        {"/Library", Refusal::SystemPath},
+        {"/Users", Refusal::SystemPath},
+        {"/Users/", Refusal::SystemPath},
+        {"/Users/ann", Refusal::HomeFolder},
+        {"/Users/ann/", Refusal::HomeFolder},
+        {"/Users/ann/../../System", Refusal::SystemPath},
+        {"/Users/ann/Documents/old.zip", std::nullopt},
+        {"/usr/local", std::nullopt},
+        {"/Library/Caches", std::nullopt},
+        {"/system", std::nullopt},  // compared case-sensitively
+        {"/tmp", Refusal::SystemPath},
+        {"/tmp/", Refusal::SystemPath},
+        {"/var/../etc", Refusal::SystemPath},
+        // Linux system folders.
+        {"/home", Refusal::SystemPath},
+        {"/home/", Refusal::SystemPath},
+        {"/root", Refusal::SystemPath},
+        {"/boot", Refusal::SystemPath},
+        {"/dev", Refusal::SystemPath},
+        {"/proc", Refusal::SystemPath},
+        {"/sys", Refusal::SystemPath},
+        {"/run", Refusal::SystemPath},
+        {"/lib", Refusal::SystemPath},
+        {"/lib32", Refusal::SystemPath},
+        {"/lib64", Refusal::SystemPath},
+        {"/libx32", Refusal::SystemPath},
+        {"/srv", Refusal::SystemPath},
+        {"/media", Refusal::SystemPath},
+        {"/mnt", Refusal::SystemPath},
+        {"/snap", Refusal::SystemPath},
+        {"/nix", Refusal::SystemPath},
+        {"/home/ann", Refusal::HomeFolder},
+        {"/home//ann/", Refusal::HomeFolder},
+        {"/home/ann/Downloads/x.iso", std::nullopt},
+        {"/media/ann/usb/old", std::nullopt},
+        // Only absolute paths are accepted.
+        {"relative/file", Refusal::SystemPath},
+        {"", Refusal::SystemPath},
+    };
+    for (const auto& c : cases) EXPECT_EQ(protected_path_refusal(c.path, no_homes), c.refusal) << c.path;
+}
+
+TEST(ProtectedPathRefusal, RunningUsersHomeAndTheFoldersHoldingIt) {
+    const std::vector<std::string> homes = {"/data/people/ann"};
+    EXPECT_EQ(protected_path_refusal("/data/people/ann", homes), Refusal::HomeFolder);
+    EXPECT_EQ(protected_path_refusal("/data/people/ann/", homes), Refusal::HomeFolder);
+    EXPECT_EQ(protected_path_refusal("/data/people", homes), Refusal::HomeFolder);
+    EXPECT_EQ(protected_path_refusal("/data", homes), Refusal::HomeFolder);
+    EXPECT_EQ(protected_path_refusal("/data/people/ann/.cache", homes), std::nullopt);
+    EXPECT_EQ(protected_path_refusal("/data/people/anna", homes), std::nullopt);
+    EXPECT_EQ(protected_path_refusal("/data/peop", homes), std::nullopt);
+}
+
+// A fixture with a sentinel file that no refused request may touch, and a
+// fake docker that must never be called by one.
+class RefusedRequest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sentinel_ = tmp_ / "keep" / "sentinel.txt";
+        test::write_file(sentinel_, 10);
+        tools_.add("docker", "exit 0");
+    }
+
+    void expect_refused(const std::vector<std::string>& paths, const std::string& error) {
+        ScopedEnv path_env("PATH", tools_.path_env());
+        auto reply = delete_files_command(paths);
+        ASSERT_FALSE(reply.has_value()) << reply->dump();
+        EXPECT_EQ(reply.error(), error);
+        EXPECT_TRUE(test::fs::exists(sentinel_)) << error;
+        EXPECT_TRUE(tools_.calls("docker").empty()) << error;
+    }
+
+    TempDir tmp_;
+    path sentinel_;
+    FakeTools tools_;
+};
+
+TEST_F(RefusedRequest, ProtectedPathsAnywhereInTheRequestRemoveNothing) {
+    struct Case {
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {"/", kSystem + "/"},
+        {"//", kSystem + "//"},
+        {"/System/", kSystem + "/System/"},
+        {"/Users", kSystem + "/Users"},
+        {"/Users/", kSystem + "/Users/"},
+        {"/Users/ann/", kHome + "/Users/ann/"},
+        {"/Users/ann/../../System", kSystem + "/Users/ann/../../System"},
+        {"/tmp", kSystem + "/tmp"},
+        {"/home", kSystem + "/home"},
+        {"/root/", kSystem + "/root/"},
+        {"/boot", kSystem + "/boot"},
+        {"/nix", kSystem + "/nix"},
+        {"/home/ann", kHome + "/home/ann"},
+        {"tmp/relative", kSystem + "tmp/relative"},
+    };
+    const std::string sentinel = sentinel_.string();
+    for (const auto& c : cases) {
+        expect_refused({sentinel, c.path}, c.error);
+        expect_refused({c.path, sentinel}, c.error);
+        expect_refused({"docker:containers", sentinel, c.path}, c.error);
+    }
+}
+
+TEST_F(RefusedRequest, FirstOffendingPathInRequestOrderDecides) {
+    expect_refused({sentinel_.string(), "/home/ann", "/tmp"}, kHome + "/home/ann");
+    expect_refused({"/tmp", "/home/ann"}, kSystem + "/tmp");
+}
+
+TEST_F(RefusedRequest, LinkToRootInAParentFolderIsResolvedBeforeTheCheck) {
+    test::fs::create_directories(tmp_ / "ann");
+    test::fs::create_directory_symlink("/", tmp_ / "ann" / "link-to-root");
+    auto via_link = (tmp_ / "ann" / "link-to-root" / "etc").string();
+    expect_refused({sentinel_.string(), via_link}, kSystem + via_link);
+    auto home_via_link = (tmp_ / "ann" / "link-to-root" / "home" / "ann").string();
+    expect_refused({sentinel_.string(), home_via_link}, kHome + home_via_link);
+    EXPECT_TRUE(test::fs::is_symlink(tmp_ / "ann" / "link-to-root"));
+}
+
+TEST_F(RefusedRequest, RunningUsersOwnHomeWhateverItsPath) {
+    auto home = tmp_ / "people" / "ann";
+    test::write_file(home / "file.txt", 5);
+    ScopedEnv home_env("HOME", home.string());
+    expect_refused({sentinel_.string(), home.string()}, kHome + home.string());
+    expect_refused({sentinel_.string(), home.string() + "/"}, kHome + home.string() + "/");
+    expect_refused({(tmp_ / "people").string()}, kHome + (tmp_ / "people").string());
+    auto dotted = (home / "sub" / "..").string();
+    expect_refused({sentinel_.string(), dotted}, kHome + dotted);
+    EXPECT_TRUE(test::fs::exists(home / "file.txt"));
+}
+
+}  // namespace
+}  // namespace pelmora::cleanup

@@ -1,0 +1,91 @@
+// Descriptor-relative removal: links are never followed, not on the way to
+// the item, not at it, not below it, and not when swapped in after the walk
+// has started.
+#include "platform/safe_remove.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "support/fixtures.hpp"
+
+namespace pelmora::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+TEST(OpenDirNoLinks, RefusesALinkAnywhereOnThePath) {
+    TempDir tmp;
+    fs::create_directories(tmp / "real" / "sub");
+    fs::create_directory_symlink(tmp / "real", tmp / "alias");
+    EXPECT_TRUE(open_dir_no_links(tmp / "real" / "sub").has_value());
+    auto via_link = open_dir_no_links(tmp / "alias" / "sub");
+    ASSERT_FALSE(via_link.has_value());
+    EXPECT_EQ(via_link.error(), ELOOP);
+    EXPECT_EQ(open_dir_no_links(tmp / "alias").error(), ELOOP);
+    EXPECT_EQ(open_dir_no_links(tmp / "missing").error(), ENOENT);
+    EXPECT_EQ(open_dir_no_links("relative").error(), EINVAL);
+}
+
+TEST(RemoveEntryAt, FolderSwappedForALinkAfterMeasuringIsRemovedAsTheLink) {
+    TempDir tmp;
+    test::write_file(tmp / "victim" / "junk.bin", 10);
+    test::write_file(tmp / "outside" / "precious.bin", 10);
+    auto parent = open_dir_no_links(tmp.path());
+    ASSERT_TRUE(parent.has_value());
+    // The swap happens between the caller's checks and the removal.
+    fs::rename(tmp / "victim", tmp / "victim.before");
+    fs::create_directory_symlink(tmp / "outside", tmp / "victim");
+
+    EXPECT_EQ(remove_entry_at(parent->get(), "victim"), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "victim")));
+    EXPECT_TRUE(fs::exists(tmp / "outside" / "precious.bin"));
+    EXPECT_TRUE(fs::exists(tmp / "victim.before" / "junk.bin"));
+}
+
+TEST(OpenDirNoLinks, ParentSwappedForALinkAfterTheCheckIsRefused) {
+    TempDir tmp;
+    test::write_file(tmp / "a" / "b" / "item", 10);
+    test::write_file(tmp / "elsewhere" / "b" / "item", 10);
+    auto checked_parent = tmp / "a" / "b";
+    fs::rename(tmp / "a", tmp / "a.before");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "a");
+    EXPECT_EQ(open_dir_no_links(checked_parent).error(), ELOOP);
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "b" / "item"));
+}
+
+TEST(RemoveEntryAt, DeepTreeGoesWhole) {
+    TempDir tmp;
+    fs::path deep = tmp / "top";
+    for (int i = 0; i < 200; ++i) deep /= "d";
+    test::write_file(deep / "leaf", 1);
+    test::write_file(tmp / "top" / "wide" / "f1", 1);
+    test::write_file(tmp / "top" / "wide" / "f2", 1);
+    auto parent = open_dir_no_links(tmp.path());
+    ASSERT_TRUE(parent.has_value());
+    EXPECT_EQ(remove_entry_at(parent->get(), "top"), 0);
+    EXPECT_FALSE(fs::exists(tmp / "top"));
+}
+
+TEST(RemoveEntryAt, DoesNotEmptyAnotherFileSystemMountedBelow) {
+    if (!test::running_as_root()) GTEST_SKIP() << "mounting a file system needs root";
+    TempDir tmp;
+    test::write_file(tmp / "item" / "own.bin", 10);
+    fs::create_directories(tmp / "item" / "mnt");
+    if (::mount("pelmora-test", (tmp / "item" / "mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    test::write_file(tmp / "item" / "mnt" / "other-fs.bin", 10);
+    auto parent = open_dir_no_links(tmp.path());
+    int err = remove_entry_at(parent->get(), "item");
+    bool kept = fs::exists(tmp / "item" / "mnt" / "other-fs.bin");
+    ::umount((tmp / "item" / "mnt").c_str());
+    EXPECT_EQ(err, EBUSY);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(fs::exists(tmp / "item" / "own.bin"));
+}
+
+}  // namespace
+}  // namespace pelmora::platform
