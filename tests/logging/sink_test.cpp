@@ -40,6 +40,8 @@ struct SinkFixture {
         sink = s.get();
         install_sink(std::move(s));
     }
+    // The sink's clock points into this fixture: never leave it installed.
+    ~SinkFixture() { install_sink(nullptr); }
     std::string file(const std::string& date) {
         sink->flush();
         return read_text(dir / ("pelmora.log." + date));
