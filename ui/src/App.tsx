@@ -116,13 +116,18 @@ export function App() {
       } catch (error) {
         console.error('Failed to store the agreement:', error);
       }
-      setBoot((current) => ({ ...current, agreementAccepted: true }));
       const general = settingsRef.current.general;
       updateSettings({
         general: { ...DEFAULT_SETTINGS.general, ...general, analyticsEnabled: shareAnalytics, analyticsConsentShown: true },
       });
-      if (shareAnalytics) void startAnalyticsWithVersion(boot.version, 'eula_accepted');
-      actions.startSmartScan();
+      // Analytics first, so the run's own "scan_started" is not lost; it never
+      // fails, so the scan starts either way, straight from this screen.
+      const proceed = () => {
+        setBoot((current) => ({ ...current, agreementAccepted: true }));
+        actions.startSmartScan();
+      };
+      if (shareAnalytics) void startAnalyticsWithVersion(boot.version, 'eula_accepted').then(proceed);
+      else proceed();
     },
     [actions, boot.version, updateSettings],
   );

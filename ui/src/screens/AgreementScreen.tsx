@@ -19,6 +19,7 @@ export function AgreementScreen({ onAccept }: AgreementScreenProps) {
   const [agreed, setAgreed] = useState(false);
   const [share, setShare] = useState(false);
   const [reading, setReading] = useState<LegalDocument | null>(null);
+  const [accepting, setAccepting] = useState(false);
 
   useFirstDisplay(() => {
     log.info('EULA screen viewed');
@@ -58,7 +59,15 @@ export function AgreementScreen({ onAccept }: AgreementScreenProps) {
               <span>Help improve Pelmora by sharing anonymous usage data</span>
             </label>
           </div>
-          <button type="button" className="btn btn-primary firstrun-start" disabled={!agreed} onClick={() => onAccept(share)}>
+          <button
+            type="button"
+            className="btn btn-primary firstrun-start"
+            disabled={!agreed || accepting}
+            onClick={() => {
+              setAccepting(true);
+              onAccept(share);
+            }}
+          >
             Get Started
             <ChevronRight size={18} aria-hidden="true" />
           </button>
