@@ -5,6 +5,7 @@
 
 #include "app/events.hpp"
 #include "app/reply.hpp"
+#include "disk_explorer/records.hpp"
 
 namespace pelmora::disk_explorer {
 
@@ -14,6 +15,12 @@ struct ExplorerArgs {
     std::optional<uint32_t> max_depth;
     std::optional<bool> force_rescan;
 };
+
+struct ScanEnvironment;
+
+// The whole scan, against the given system; progress goes to `events`.
+Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const ScanEnvironment& env,
+                                              const EventSink& events);
 
 // Runs inside its own task; progress goes to `events` as "scan_progress".
 Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events);
