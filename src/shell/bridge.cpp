@@ -1,0 +1,50 @@
+#include "shell/bridge.hpp"
+
+#include "app/args.hpp"
+#include "app/identity.hpp"
+#include "logging/log.hpp"
+#include "platform/opener.hpp"
+#include "shell/url_policy.hpp"
+
+namespace pelmora::shell {
+namespace {
+
+constexpr const char* kTarget = "pelmora_lib::shell";
+
+Reply open_url(const Json& args, const ShellHooks& hooks) {
+    auto url = args::req_string(args, "url", std::string(kOpenUrlCall).c_str());
+    if (!url) return fail(url.error());
+    if (!is_openable_url(*url)) {
+        LOG_WARN(kTarget, "Refused to open an address that is not http, https or mailto");
+        return fail("Refused to open " + *url + ": only http, https and mailto addresses can be opened");
+    }
+    auto opened = hooks.open_url ? hooks.open_url(*url) : platform::open_with_default_app(*url);
+    if (!opened) return fail("Failed to open " + *url + ": " + opened.error());
+    return Json(nullptr);
+}
+
+}  // namespace
+
+void dispatch_call(std::string_view cmd, const Json& args, const CallContext& ctx,
+                   const ShellHooks& hooks, Responder respond, const SyncExecutor& run_sync) {
+    if (cmd == kVersionCall) {
+        respond(Json(kVersion));
+        return;
+    }
+    if (cmd == kOpenUrlCall) {
+        respond(open_url(args, hooks));
+        return;
+    }
+    if (cmd == kStartDraggingCall) {
+        if (hooks.start_dragging) hooks.start_dragging();
+        respond(Json(nullptr));
+        return;
+    }
+    // The registry takes the responder only when it handles the name.
+    auto shared = std::make_shared<Responder>(std::move(respond));
+    bool handled = handle_command(
+        cmd, args, ctx, [shared](Reply r) { (*shared)(std::move(r)); }, run_sync);
+    if (!handled) (*shared)(fail(unknown_command_error(cmd)));
+}
+
+}  // namespace pelmora::shell

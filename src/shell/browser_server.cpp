@@ -1,0 +1,218 @@
+#include "shell/browser_server.hpp"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/command_thread.hpp"
+#include "logging/log.hpp"
+#include "shell/assets.hpp"
+#include "shell/event_hub.hpp"
+#include "shell/token.hpp"
+
+namespace pelmora::shell {
+namespace {
+
+constexpr const char* kTarget = "pelmora_lib::shell";
+constexpr const char* kHost = "127.0.0.1";
+// Each open event stream and each call waiting for a long scan holds a
+// worker; the library's default of about eight would let a few scans and
+// two tabs starve the server.
+constexpr size_t kWorkers = 32;
+// How often an idle event stream sends a comment, so a closed tab is noticed
+// and proxies keep the stream open.
+constexpr auto kStreamHeartbeat = std::chrono::seconds(15);
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void answer_json(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& why) {
+    answer_json(res, status, Json{{"ok", false}, {"error", why}});
+}
+
+Json reply_body(const Reply& reply) {
+    if (reply) return Json{{"ok", true}, {"value", *reply}};
+    return Json{{"ok", false}, {"error", reply.error()}};
+}
+
+}  // namespace
+
+struct BrowserServer::Impl {
+    std::string token;
+    ShellHooks hooks;
+    int port = 0;
+    httplib::Server server;
+    std::thread listener;
+    std::shared_ptr<EventHub> hub = std::make_shared<EventHub>();
+    CommandThread commands;
+
+    bool host_allowed(const httplib::Request& req) const {
+        std::string host = lower(req.get_header_value("Host"));
+        std::string suffix = ":" + std::to_string(port);
+        return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+    }
+
+    // Requests from the page itself carry no Origin or the server's own;
+    // any other page's request is refused.
+    bool origin_allowed(const httplib::Request& req) const {
+        if (!req.has_header("Origin")) return true;
+        std::string origin = lower(req.get_header_value("Origin"));
+        std::string suffix = ":" + std::to_string(port);
+        return origin == "http://127.0.0.1" + suffix || origin == "http://localhost" + suffix;
+    }
+
+    httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const {
+        if (!host_allowed(req)) {
+            LOG_WARN(kTarget, "Refused a browser-mode request for another host");
+            refuse(res, 403, "Forbidden: the Host header must name this server");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!origin_allowed(req)) {
+            LOG_WARN(kTarget, "Refused a browser-mode request from another origin");
+            refuse(res, 403, "Forbidden: requests from other origins are not accepted");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path.starts_with("/api/")) {
+            std::string given = req.path == "/api/events" ? req.get_param_value("token")
+                                                          : req.get_header_value(kTokenHeader);
+            if (!tokens_equal(given, token)) {
+                LOG_WARN(kTarget, "Refused a browser-mode request without the right token");
+                refuse(res, 403, "Forbidden: missing or wrong access token");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+
+    CallContext context() {
+        return CallContext{[hub = hub](const std::string& name, const Json& payload) {
+            hub->publish(name, payload);
+        }};
+    }
+
+    void invoke(const httplib::Request& req, httplib::Response& res) {
+        std::string cmd = req.matches[1];
+        Json args = Json::object();
+        if (!req.body.empty()) {
+            args = Json::parse(req.body, nullptr, false);
+            if (args.is_discarded()) {
+                refuse(res, 400, "Malformed JSON body: the arguments must be one JSON object");
+                return;
+            }
+            if (!args.is_object()) {
+                refuse(res, 400, "Malformed body: the arguments must be one JSON object");
+                return;
+            }
+        }
+        LOG_DEBUG(kTarget, "Browser-mode call", {"command", cmd});
+        auto answer = std::make_shared<std::promise<Reply>>();
+        auto future = answer->get_future();
+        dispatch_call(
+            cmd, args, context(), hooks, [answer](Reply r) { answer->set_value(std::move(r)); },
+            [this](std::function<void()> job) { commands.post(std::move(job)); });
+        answer_json(res, 200, reply_body(future.get()));
+    }
+
+    void events(httplib::Response& res) {
+        auto stream = hub->subscribe();
+        res.set_header("Cache-Control", "no-store");
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [stream, sent_hello = false](size_t, httplib::DataSink& sink) mutable {
+                if (!sent_hello) {
+                    sent_hello = true;
+                    static constexpr std::string_view kHello = ": connected\n\n";
+                    return sink.write(kHello.data(), kHello.size());
+                }
+                if (auto block = stream->next(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        kStreamHeartbeat)))
+                    return sink.write(block->data(), block->size());
+                if (stream->closed()) return false;
+                static constexpr std::string_view kHeartbeat = ": keep-alive\n\n";
+                return sink.write(kHeartbeat.data(), kHeartbeat.size());
+            },
+            [hub = hub, stream](bool) { hub->unsubscribe(stream); });
+    }
+
+    void asset(const httplib::Request& req, httplib::Response& res) const {
+        const Asset* file = find_asset(req.path);
+        if (!file) {
+            res.status = 404;
+            res.set_content("Not found", "text/plain; charset=utf-8");
+            return;
+        }
+        res.set_header("X-Content-Type-Options", "nosniff");
+        if (file->path == "/index.html") res.set_header("Cache-Control", "no-cache");
+        res.set_content(file->bytes.data(), file->bytes.size(), std::string(file->mime).c_str());
+    }
+
+    void install_routes() {
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+        server.set_pre_routing_handler(
+            [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+        server.Post(R"(/api/invoke/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            invoke(req, res);
+        });
+        server.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
+        server.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
+            refuse(res, 404, "Not found");
+        });
+        server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
+    }
+};
+
+BrowserServer::BrowserServer(std::string token, ShellHooks hooks) : impl_(std::make_unique<Impl>()) {
+    impl_->token = std::move(token);
+    impl_->hooks = std::move(hooks);
+    impl_->install_routes();
+}
+
+BrowserServer::~BrowserServer() { stop(); }
+
+Result<int> BrowserServer::start(int port) {
+    int bound = -1;
+    if (port == 0) bound = impl_->server.bind_to_any_port(kHost);
+    else if (impl_->server.bind_to_port(kHost, port)) bound = port;
+    if (bound <= 0) {
+        return fail(port == 0 ? std::string("Could not listen on 127.0.0.1")
+                              : "Could not listen on 127.0.0.1:" + std::to_string(port) +
+                                    " (is the port in use?)");
+    }
+    impl_->port = bound;
+    impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
+    LOG_INFO(kTarget, "Browser mode listening", {"port", bound});
+    return bound;
+}
+
+void BrowserServer::wait() {
+    if (impl_->listener.joinable()) impl_->listener.join();
+}
+
+void BrowserServer::stop() {
+    impl_->hub->close_all();
+    impl_->server.stop();
+    wait();
+}
+
+int BrowserServer::port() const { return impl_->port; }
+
+const std::string& BrowserServer::token() const { return impl_->token; }
+
+std::string BrowserServer::address() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->port) + "/#token=" + impl_->token;
+}
+
+EventSink BrowserServer::events() { return impl_->context().events; }
+
+}  // namespace pelmora::shell
