@@ -9,7 +9,7 @@
 #include "overview/folder_size.hpp"
 #include "platform/dir_entries.hpp"
 #include "support/fixtures.hpp"
-#include "support/run_as_user.hpp"
+#include "support/binary_as_nobody.hpp"
 
 namespace pelmora::overview {
 namespace {
@@ -56,28 +56,24 @@ TEST(FolderSize, UnreadableFolderCountsWhatCouldBeRead) {
     TempDir tmp;
     write_file(tmp / "d" / "ok", 10);
     write_file(tmp / "d" / "locked" / "secret", 99);
-    fs::permissions(tmp.path(), fs::perms::all);
-    fs::permissions(tmp / "d", fs::perms::all);
-    fs::permissions(tmp / "d" / "locked", fs::perms::none);
-    if (!test::running_as_root()) {
-        EXPECT_EQ(measure(tmp / "d"), std::make_pair(uint64_t{10}, uint64_t{1}));
-        return;
-    }
-    // A forked child cannot use the parent's thread pool, so as root the
-    // measurement runs in a fresh process started by the unprivileged child.
     fs::create_directories(tmp / "home");
-    fs::permissions(tmp / "home", fs::perms::all);
-    auto r = test::run_body_as_nobody([&] {
-        auto res = test::run_pelmora(
-            {"call", "scan_directory", Json{{"path", (tmp / "d").string()}, {"depth", 0}}.dump()},
-            {{"HOME", (tmp / "home").string()}});
-        return res.exit_code == 0 ? res.out : "exit " + std::to_string(res.exit_code) + ": " + res.err;
-    });
-    ASSERT_TRUE(r.has_value()) << "could not drop privileges";
-    auto j = Json::parse(*r, nullptr, false);
-    ASSERT_FALSE(j.is_discarded()) << *r;
+    test::open_to_everyone(tmp.path());
+    test::give_to_nobody(tmp / "home");
+    fs::permissions(tmp / "d" / "locked", fs::perms::none);
+    // Through the binary: as root it runs as nobody, for whom the folder is shut.
+    auto run = test::run_pelmora_unprivileged(
+        {"call", "scan_directory", Json{{"path", (tmp / "d").string()}, {"depth", 1}}.dump()},
+        {{"HOME", (tmp / "home").string()}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    Json j = Json::parse(run.out);
     EXPECT_EQ(j["size"], 10);
     EXPECT_EQ(j["file_count"], 1);
+    for (const auto& child : j["children"])
+        if (child["name"] == "locked") {
+            EXPECT_EQ(child["size"], 0);
+            EXPECT_EQ(child["file_count"], 0);
+            EXPECT_EQ(child["is_dir"], true);
+        }
 }
 
 std::vector<std::string> listing_order(const fs::path& dir) {

@@ -18,7 +18,14 @@ std::optional<std::string> run_as_user(unsigned uid, const std::function<std::st
     if (pid == 0) {
         ::close(fds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
-        std::string out = body();
+        // Nothing may escape the child: an exception would carry on with the
+        // rest of the test program in this copy of the process.
+        std::string out;
+        try {
+            out = body();
+        } catch (...) {
+            ::_exit(5);
+        }
         size_t off = 0;
         while (off < out.size()) {
             ssize_t n = ::write(fds[1], out.data() + off, out.size() - off);
