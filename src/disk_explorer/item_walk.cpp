@@ -15,8 +15,10 @@ constexpr uint32_t kFilesPerPositionReport = 2048;
 
 bool MeasureVisitor::skipped(const WalkEntry& e) const {
     if (!rules_.skip_prefix.empty() && e.path.starts_with(rules_.skip_prefix)) return true;
-    return e.stat && rules_.skipped_devices.contains(e.stat->dev) &&
-           rules_.skipped_mounts.contains(std::string(e.path));
+    if (rules_.skipped_mounts.empty()) return false;
+    // The device, where it was read, rules out nearly every entry cheaply.
+    if (e.stat && !rules_.skipped_devices.contains(e.stat->dev)) return false;
+    return rules_.skipped_mounts.contains(std::string(e.path));
 }
 
 bool MeasureVisitor::enter(const WalkEntry& dir) const {
@@ -76,7 +78,8 @@ ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, Vi
     platform::WalkOptions options;
     options.follow_root_link = false;
     options.file_stat = platform::StatDetail::Basic;
-    options.dir_stat = platform::StatDetail::Basic;
+    // Folder identities matter only where folders reached twice are looked for.
+    options.dir_stat = visited ? platform::StatDetail::Basic : platform::StatDetail::None;
     options.parallel = true;
     auto walked = platform::walk_tree(path, options, MeasureVisitor(rules, path, bundle, &tracker));
 
