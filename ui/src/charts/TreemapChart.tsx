@@ -1,41 +1,58 @@
 // The explorer's treemap. plotly.js is loaded only when a screen first shows
 // one, so start-up does not pay for it.
 import { lazy, Suspense, useCallback, useMemo, useRef } from 'react';
-import type { TreemapInput } from '../explorer/treemapInput';
-import { clickedIndex, TREEMAP_CONFIG, TREEMAP_LAYOUT, treemapTrace } from './treemapFigure';
+import type { TreemapView } from '../explorer/treemapView';
+import { clickedId, TREEMAP_CONFIG, TREEMAP_LAYOUT, treemapTrace } from './treemapFigure';
 
-const TreemapPlot = lazy(() => import('./treemapPlot'));
+const loadPlot = () => import('./treemapPlot');
+const TreemapPlot = lazy(loadPlot);
+
+let warmed = false;
+
+/**
+ * Fetches and warms up the chart code early (while a scan runs), so the
+ * result draws without waiting for it.
+ */
+export function preloadTreemap(): void {
+  loadPlot()
+    .then(async (module) => {
+      if (warmed) return;
+      warmed = true;
+      await module.warmUp();
+    })
+    .catch(() => {
+      // Loading is tried again when the chart is shown, and fails visibly there.
+    });
+}
+
+/** User-timing mark set when a chart has drawn its first picture. */
+export const TREEMAP_DRAWN_MARK = 'pelmora:treemap-drawn';
 
 export interface TreemapChartProps {
-  input: TreemapInput;
-  /** Id of the level to show; the root when it names no tile. */
-  level: string;
-  /** A tile was clicked: its index into the input lists. */
-  onTileClick: (index: number) => void;
-  /** The chart has drawn its first picture. */
-  onFirstRender?: () => void;
+  /** The tiles to draw; its root is the level shown. */
+  view: TreemapView;
+  /** A tile was clicked: its id. */
+  onTileClick: (id: string) => void;
 }
 
 interface GraphElement extends HTMLElement {
   on(event: string, handler: (event: unknown) => unknown): void;
 }
 
-export function TreemapChart({ input, level, onTileClick, onFirstRender }: TreemapChartProps) {
-  const data = useMemo(() => [treemapTrace(input, level)], [input, level]);
+export function TreemapChart({ view, onTileClick }: TreemapChartProps) {
+  const data = useMemo(() => [treemapTrace(view)], [view]);
   const clickRef = useRef(onTileClick);
   clickRef.current = onTileClick;
-  const firstRef = useRef(onFirstRender);
-  firstRef.current = onFirstRender;
 
   // Attached straight to the chart element once it exists; answering false
   // stops plotly's own zoom, since the level shown is ours to decide.
   const onInitialized = useCallback((_figure: unknown, element: HTMLElement) => {
     (element as GraphElement).on('plotly_treemapclick', (event) => {
-      const index = clickedIndex(event);
-      if (index !== null) clickRef.current(index);
+      const id = clickedId(event);
+      if (id !== null) clickRef.current(id);
       return false;
     });
-    firstRef.current?.();
+    performance.mark(TREEMAP_DRAWN_MARK);
   }, []);
 
   return (

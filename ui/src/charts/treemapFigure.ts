@@ -1,31 +1,23 @@
 // The treemap's plotly figure: one trace from the parallel lists, a bare
 // layout, and a chart with no tool bar.
-import type { TreemapInput } from '../explorer/treemapInput';
+import type { TreemapView } from '../explorer/treemapView';
 
 export const HOVER_TEMPLATE =
   '<b>%{customdata.name}</b><br>Size: %{customdata.size_formatted}<br>Path: %{customdata.display_path}<extra></extra>';
 
-/**
- * Levels drawn below the one shown. Drawing every level of a large tree
- * costs seconds (each tile is an SVG path with a measured label); three
- * levels show the structure, and zooming reveals the rest.
- */
-export const VISIBLE_LEVELS = 3;
-
-export function treemapTrace(input: TreemapInput, level: string) {
+/** The view's root is the level shown, so the chart's own level stays at its root. */
+export function treemapTrace(view: TreemapView) {
   return {
     type: 'treemap',
-    ids: input.ids,
-    labels: input.labels,
-    parents: input.parents,
-    values: input.values,
-    customdata: input.customdata,
+    ids: view.ids,
+    labels: view.labels,
+    parents: view.parents,
+    values: view.values,
+    customdata: view.customdata,
     branchvalues: 'total',
-    level,
-    maxdepth: VISIBLE_LEVELS,
     // The native order already puts the largest first and the small-items tile last.
     sort: false,
-    marker: { colors: input.colors, line: { width: 1, color: 'rgba(0, 0, 0, 0.3)' } },
+    marker: { colors: view.colors, line: { width: 1, color: 'rgba(0, 0, 0, 0.3)' } },
     textinfo: 'label',
     textfont: { color: '#FFFFFF', size: 12 },
     pathbar: { visible: false },
@@ -48,9 +40,12 @@ export const TREEMAP_CONFIG = {
   responsive: true,
 };
 
-/** The index into the parallel lists of the tile a treemap click event names. */
-export function clickedIndex(event: unknown): number | null {
-  const point = (event as { points?: Array<{ pointNumber?: unknown }> } | null)?.points?.[0];
-  const index = point?.pointNumber;
-  return typeof index === 'number' && Number.isInteger(index) && index >= 0 ? index : null;
+/**
+ * The id of the tile a click event names. Taken from the event itself, not
+ * from a position in the lists, so a click that lands while a new view is
+ * being drawn still names the tile under the pointer.
+ */
+export function clickedId(event: unknown): string | null {
+  const id = (event as { points?: Array<{ id?: unknown }> } | null)?.points?.[0]?.id;
+  return typeof id === 'string' ? id : null;
 }

@@ -20,6 +20,12 @@ export interface TreemapInput {
   customdata: TileData[];
   /** The node behind each entry, for click handling. */
   nodes: TreemapNode[];
+  /** Index of each entry's parent; -1 for the root. */
+  parentIndex: number[];
+  /** Indexes of each entry's children, in order. */
+  childIndexes: number[][];
+  /** Index of the entry with each id. */
+  indexById: Map<string, number>;
 }
 
 /**
@@ -33,18 +39,28 @@ export interface TreemapInput {
  * its children (a damaged cached result) is raised to that sum.
  */
 export function buildTreemapInput(result: ExplorerResult | null): TreemapInput {
-  const input: TreemapInput = { ids: [], labels: [], parents: [], values: [], colors: [], customdata: [], nodes: [] };
+  const input: TreemapInput = {
+    ids: [],
+    labels: [],
+    parents: [],
+    values: [],
+    colors: [],
+    customdata: [],
+    nodes: [],
+    parentIndex: [],
+    childIndexes: [],
+    indexById: new Map(),
+  };
   if (!result) return input;
 
-  const parentIndex: number[] = [];
-  const seen = new Set<string>();
+  const { parentIndex, childIndexes, indexById } = input;
   const stack: Array<[TreemapNode, number]> = [[result.root, -1]];
   while (stack.length > 0) {
     const [node, parent] = stack.pop()!;
     const index = input.ids.length;
     let id = node.path;
-    if (seen.has(id)) id = `${node.path}\u0000${index}`;
-    seen.add(id);
+    if (indexById.has(id)) id = `${node.path}\u0000${index}`;
+    indexById.set(id, index);
 
     input.ids.push(id);
     input.labels.push(node.name);
@@ -60,6 +76,8 @@ export function buildTreemapInput(result: ExplorerResult | null): TreemapInput {
     });
     input.nodes.push(node);
     parentIndex.push(parent);
+    childIndexes.push([]);
+    if (parent >= 0) childIndexes[parent]!.push(index);
 
     const children = node.children ?? [];
     for (let i = children.length - 1; i >= 0; i -= 1) stack.push([children[i]!, index]);

@@ -7,6 +7,7 @@ import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
 import { LEGEND, resultFigures } from '../explorer/figures';
 import { buildCrumbs, levelAfterClick, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
+import { tileIndex, treemapView } from '../explorer/treemapView';
 import { volumeChoices, volumeLabel } from '../explorer/volumes';
 import '../explorer/explorer.css';
 import type { NodeInfo, TaskState } from '../navigation/state';
@@ -171,9 +172,8 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   const root = result?.root ?? null;
   const rootPath = root?.path ?? '';
   const input = useMemo(() => buildTreemapInput(result), [result]);
-  const knownIds = useMemo(() => new Set(input.ids), [input]);
   const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
-  const level = knownIds.has(tasks.selectedPath) ? tasks.selectedPath : (input.ids[0] ?? '');
+  const view = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
 
   const clickNode = (node: NodeInfo) => {
     const selected = tasks.selectedPath;
@@ -186,8 +186,9 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
     actions.selectExplorerPath(next, node);
   };
 
-  const clickTile = (index: number) => {
-    const node = input.nodes[index];
+  const clickTile = (id: string) => {
+    const index = tileIndex(input, id);
+    const node = index === null ? undefined : input.nodes[index];
     if (node) clickNode(nodeInfo(node));
   };
 
@@ -259,7 +260,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
       </div>
 
       <div className="treemap-panel card">
-        {result && <TreemapChart input={input} level={level} onTileClick={clickTile} />}
+        {result && <TreemapChart view={view} onTileClick={clickTile} />}
       </div>
 
       {result && (

@@ -1,5 +1,7 @@
 // Shown while the explorer scan runs: the native progress reports, and a way out.
 import { Map as MapIcon } from 'lucide-react';
+import { useEffect } from 'react';
+import { preloadTreemap } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
 import { progressFigures, progressPercent, scanningPath } from '../explorer/figures';
 import '../explorer/explorer.css';
@@ -12,6 +14,7 @@ export interface ExplorerLoadingPageProps {
 }
 
 export function ExplorerLoadingPage({ progress, onCancel }: ExplorerLoadingPageProps) {
+  useEffect(preloadTreemap, []);
   const percent = progress ? progressPercent(progress) : 0;
   return (
     <div className="screen screen-centered explorer-loading" {...{ [DRAG_REGION_ATTRIBUTE]: '' }}>

@@ -11,6 +11,9 @@ import { explorerScanArgs } from '../services/scanArgs';
 import type { DiskVolume, ExplorerResult, ScanProgress } from '../types/records';
 import type { TaskContext } from './context';
 
+/** User-timing mark set when a scan's answer arrives. */
+export const EXPLORER_RESULT_MARK = 'pelmora:explorer-result';
+
 /** Simulated progress in demo mode: 21 reports, one every 75 ms. */
 export const DEMO_PROGRESS_STEPS = 20;
 export const DEMO_PROGRESS_INTERVAL_MS = 75;
@@ -143,6 +146,7 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
       'scan_disk_for_explorer',
       explorerScanArgs(ctx.getSettings(), target, forceRescan),
     );
+    performance.mark(EXPLORER_RESULT_MARK);
     // Even an abandoned scan's answer is kept: the next visit of the target shows it at once.
     ctx.cache.put(target, result, ctx.getSettings().general.devModeEnabled);
     if (isCurrent(ctx, scan)) {
