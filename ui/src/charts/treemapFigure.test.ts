@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import { buildTreemapInput } from '../explorer/treemapInput';
+import { treemapView } from '../explorer/treemapView';
+import { demoExplorerResult } from '../services/demoData';
+import { clickedId, HOVER_TEMPLATE, TREEMAP_CONFIG, TREEMAP_LAYOUT, treemapTrace } from './treemapFigure';
+
+describe('treemap figure', () => {
+  it('draws the view with totals as branch values, the node colours and the hover text', () => {
+    const view = treemapView(buildTreemapInput(demoExplorerResult()), '/Users/demo/Movies');
+    const trace = treemapTrace(view);
+    expect(trace).toMatchObject({
+      type: 'treemap',
+      ids: view.ids,
+      parents: view.parents,
+      values: view.values,
+      customdata: view.customdata,
+      branchvalues: 'total',
+      marker: { colors: view.colors, line: { width: 1, color: 'rgba(0, 0, 0, 0.3)' } },
+      textinfo: 'label',
+      textfont: { color: '#FFFFFF', size: 12 },
+      pathbar: { visible: false },
+    });
+    expect(trace.parents[0]).toBe('');
+    expect(trace.ids[0]).toBe('/Users/demo/Movies');
+    expect(HOVER_TEMPLATE).toBe(
+      '<b>%{customdata.name}</b><br>Size: %{customdata.size_formatted}<br>Path: %{customdata.display_path}<extra></extra>',
+    );
+    expect(TREEMAP_LAYOUT).toMatchObject({
+      margin: { t: 0, l: 0, r: 0, b: 0 },
+      paper_bgcolor: 'rgba(0, 0, 0, 0)',
+      font: { family: 'system-ui, -apple-system, sans-serif', color: '#E5E7EB' },
+    });
+    expect(TREEMAP_CONFIG).toMatchObject({ displayModeBar: false, responsive: true });
+  });
+
+  it.each([
+    [{ points: [{ id: '/Users/demo/Movies', pointNumber: 3 }] }, '/Users/demo/Movies'],
+    [{ points: [] }, null],
+    [{ points: [{ pointNumber: 3 }] }, null],
+    [null, null],
+  ])('click event %j names tile %j', (event, id) => {
+    expect(clickedId(event)).toBe(id);
+  });
+});
