@@ -15,10 +15,13 @@
 namespace pelmora::platform::detail {
 namespace {
 
-// Folder descriptors one walking thread keeps open. Deeper ancestors are
-// closed and, if they still have subfolders to open, reopened through ".."
-// of the child that was just finished (checked against their device/inode).
+// Folder descriptors one walking thread keeps open (at most; fewer when many
+// threads walk, so a walk holds about kDescriptorBudget at once). Deeper
+// ancestors are closed and, if they still have subfolders to open, reopened
+// through ".." of the child that was just finished (checked against their
+// device/inode).
 constexpr size_t kOpenWindow = 8;
+constexpr size_t kDescriptorBudget = 64;
 constexpr size_t kListBuffer = 32 * 1024;
 
 StatDetail max_detail(StatDetail a, StatDetail b) { return a > b ? a : b; }
@@ -76,7 +79,8 @@ struct Walk {
     const WalkOps& ops;
     tbb::task_group* tg = nullptr;
     std::atomic<int> queued{0};
-    int max_queued = 0;
+    int max_queued = 0;      // subtrees waiting for a thread, each holding its folder's descriptor
+    size_t window = kOpenWindow;
     Part root_slot;
 };
 
@@ -308,7 +312,7 @@ private:
     }
 
     void enforce_window() {
-        while (open_count_ > kOpenWindow) {
+        while (open_count_ > w_.window) {
             size_t i = low_;
             while (i + 1 < stack_.size() && !stack_[i].fd) ++i;
             if (i + 1 >= stack_.size()) return;  // the top keeps its descriptor
@@ -398,7 +402,7 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
         kind = WalkRoot::Unlistable;
         return ops.make();
     }
-    Walk w{options, ops, nullptr, {}, 0, {}};
+    Walk w{options, ops, nullptr, {}, 0, kOpenWindow, {}};
     auto* node = new DirNode;
     node->name = root_text;
     node->stat = *st;
@@ -407,7 +411,9 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
     if (threads > 1) {
         tbb::task_group tg;
         w.tg = &tg;
-        w.max_queued = 2 * threads;
+        const auto n = static_cast<size_t>(threads);
+        w.max_queued = static_cast<int>(std::min<size_t>(2 * n, kDescriptorBudget / 4));
+        w.window = std::clamp<size_t>((kDescriptorBudget - static_cast<size_t>(w.max_queued)) / n, 2, kOpenWindow);
         // Isolated, so a thread waiting here only helps with this walk and a
         // walk started from inside a pool task cannot pile up unrelated work
         // on its stack.
