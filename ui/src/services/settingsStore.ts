@@ -2,6 +2,7 @@
 // updates, the open state of the settings screen and the build's dev flag.
 import { useCallback, useEffect, useState } from 'react';
 import { invoke, listen } from '../bridge';
+import { listenForSettingsShortcut } from '../settings/shortcut';
 import { createLogger } from './logger';
 import {
   applyTheme,
@@ -59,6 +60,8 @@ export function useSettingsStore(): SettingsStore {
 
   // The application menu's Settings item.
   useEffect(() => listen('show-settings', () => setShowSettings(true)), []);
+  // Its shortcut, for a browser tab, which has no such menu.
+  useEffect(() => listenForSettingsShortcut(window, () => setShowSettings(true)), []);
 
   // Another window of the same storage changed the record.
   useEffect(() => {
