@@ -1,10 +1,10 @@
 #include "overview/directory_scan.hpp"
 
-#include <algorithm>
-#include <vector>
-
 #include <fmt/format.h>
 #include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "logging/log.hpp"
 #include "overview/folder_size.hpp"
@@ -20,9 +20,12 @@ std::string display_name(const fs::path& path) {
     // the root have no last component.
     std::string_view s = path.native();
     for (;;) {
-        if (s.size() > 1 && s.back() == '/') s.remove_suffix(1);
-        else if (s.size() > 2 && s.ends_with("/.")) s.remove_suffix(2);
-        else break;
+        if (s.size() > 1 && s.back() == '/')
+            s.remove_suffix(1);
+        else if (s.size() > 2 && s.ends_with("/."))
+            s.remove_suffix(2);
+        else
+            break;
     }
     auto slash = s.rfind('/');
     std::string_view last = slash == std::string_view::npos ? s : s.substr(slash + 1);

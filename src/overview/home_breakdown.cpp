@@ -1,10 +1,10 @@
 #include "overview/home_breakdown.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "logging/log.hpp"
 #include "overview/disk_info.hpp"
@@ -17,7 +17,8 @@
 namespace pelmora::overview {
 
 void to_json(Json& j, const DiskAnalysis& a) {
-    j = Json{{"disk_info", a.disk_info}, {"categories", a.categories}, {"top_directories", a.top_directories}};
+    j = Json{
+        {"disk_info", a.disk_info}, {"categories", a.categories}, {"top_directories", a.top_directories}};
 }
 
 namespace {
@@ -102,8 +103,9 @@ public:
         add(cat, path, size);
     }
     std::vector<CategoryBreakdown> sorted() && {
-        std::stable_sort(list_.begin(), list_.end(),
-                         [](const CategoryBreakdown& a, const CategoryBreakdown& b) { return a.size > b.size; });
+        std::stable_sort(
+            list_.begin(), list_.end(),
+            [](const CategoryBreakdown& a, const CategoryBreakdown& b) { return a.size > b.size; });
         return std::move(list_);
     }
 
@@ -170,6 +172,8 @@ Result<DiskAnalysis> analyze_home_directory() {
     return analysis;
 }
 
-Reply analyze_home_directory_command() { return to_reply(analyze_home_directory()); }
+Reply analyze_home_directory_command() {
+    return to_reply(analyze_home_directory());
+}
 
 }  // namespace pelmora::overview

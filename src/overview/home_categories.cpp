@@ -47,8 +47,14 @@ const HomeCategory& classify_home_path(std::string_view path) {
     return kRules.back().category;
 }
 
-const HomeCategory& caches_category() { return rule_named("Caches"); }
-const HomeCategory& logs_category() { return rule_named("Logs"); }
-const HomeCategory& trash_category() { return rule_named("Trash"); }
+const HomeCategory& caches_category() {
+    return rule_named("Caches");
+}
+const HomeCategory& logs_category() {
+    return rule_named("Logs");
+}
+const HomeCategory& trash_category() {
+    return rule_named("Trash");
+}
 
 }  // namespace pelmora::overview

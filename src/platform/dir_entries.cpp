@@ -18,11 +18,16 @@ void UniqueFd::reset(int fd) {
 
 EntryType entry_type_of_mode(uint32_t mode) {
     switch (mode & S_IFMT) {
-        case S_IFREG: return EntryType::Regular;
-        case S_IFDIR: return EntryType::Directory;
-        case S_IFLNK: return EntryType::Symlink;
-        case 0: return EntryType::Unknown;
-        default: return EntryType::Other;
+        case S_IFREG:
+            return EntryType::Regular;
+        case S_IFDIR:
+            return EntryType::Directory;
+        case S_IFLNK:
+            return EntryType::Symlink;
+        case 0:
+            return EntryType::Unknown;
+        default:
+            return EntryType::Other;
     }
 }
 
@@ -44,9 +49,12 @@ namespace {
 
 unsigned statx_mask(StatDetail detail) {
     switch (detail) {
-        case StatDetail::None: return STATX_TYPE;
-        case StatDetail::Basic: return STATX_BASIC_STATS;
-        case StatDetail::WithBirth: return STATX_BASIC_STATS | STATX_BTIME;
+        case StatDetail::None:
+            return STATX_TYPE;
+        case StatDetail::Basic:
+            return STATX_BASIC_STATS;
+        case StatDetail::WithBirth:
+            return STATX_BASIC_STATS | STATX_BTIME;
     }
     return STATX_BASIC_STATS;
 }
@@ -77,7 +85,9 @@ std::optional<FileStat> stat_at(int dirfd, const char* name, bool follow_link, S
     return from_statx(sx);
 }
 
-std::optional<FileStat> stat_fd(int fd, StatDetail detail) { return stat_at(fd, "", false, detail); }
+std::optional<FileStat> stat_fd(int fd, StatDetail detail) {
+    return stat_at(fd, "", false, detail);
+}
 
 std::optional<FileStat> stat_path(const std::filesystem::path& path, bool follow_link, StatDetail detail) {
     if (path.empty()) return std::nullopt;
@@ -96,11 +106,16 @@ struct LinuxDirent64 {
 
 EntryType entry_type_of_dtype(unsigned char t) {
     switch (t) {
-        case DT_REG: return EntryType::Regular;
-        case DT_DIR: return EntryType::Directory;
-        case DT_LNK: return EntryType::Symlink;
-        case DT_UNKNOWN: return EntryType::Unknown;
-        default: return EntryType::Other;
+        case DT_REG:
+            return EntryType::Regular;
+        case DT_DIR:
+            return EntryType::Directory;
+        case DT_LNK:
+            return EntryType::Symlink;
+        case DT_UNKNOWN:
+            return EntryType::Unknown;
+        default:
+            return EntryType::Other;
     }
 }
 

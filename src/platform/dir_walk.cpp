@@ -1,6 +1,8 @@
 #include "platform/dir_walk.hpp"
 
 #include <limits.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 namespace pelmora::platform::detail {
 namespace {
@@ -24,7 +23,9 @@ constexpr size_t kOpenWindow = 8;
 constexpr size_t kDescriptorBudget = 64;
 constexpr size_t kListBuffer = 32 * 1024;
 
-StatDetail max_detail(StatDetail a, StatDetail b) { return a > b ? a : b; }
+StatDetail max_detail(StatDetail a, StatDetail b) {
+    return a > b ? a : b;
+}
 
 struct DirNode;
 
@@ -79,7 +80,7 @@ struct Walk {
     const WalkOps& ops;
     tbb::task_group* tg = nullptr;
     std::atomic<int> queued{0};
-    int max_queued = 0;      // subtrees waiting for a thread, each holding its folder's descriptor
+    int max_queued = 0;  // subtrees waiting for a thread, each holding its folder's descriptor
     size_t window = kOpenWindow;
     Part root_slot;
 };
@@ -251,7 +252,8 @@ private:
             std::optional<FileStat> st;
             bool stat_valid = false;  // st holds what the options ask for
             if (type == EntryType::Unknown) {
-                st = stat_at(fd, cname, false, max_detail(max_detail(o.file_stat, o.dir_stat), StatDetail::None));
+                st = stat_at(fd, cname, false,
+                             max_detail(max_detail(o.file_stat, o.dir_stat), StatDetail::None));
                 if (!st) continue;  // vanished
                 type = st->type;
             }
@@ -413,7 +415,8 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
         w.tg = &tg;
         const auto n = static_cast<size_t>(threads);
         w.max_queued = static_cast<int>(std::min<size_t>(2 * n, kDescriptorBudget / 4));
-        w.window = std::clamp<size_t>((kDescriptorBudget - static_cast<size_t>(w.max_queued)) / n, 2, kOpenWindow);
+        w.window =
+            std::clamp<size_t>((kDescriptorBudget - static_cast<size_t>(w.max_queued)) / n, 2, kOpenWindow);
         // Isolated, so a thread waiting here only helps with this walk and a
         // walk started from inside a pool task cannot pile up unrelated work
         // on its stack.

@@ -72,9 +72,9 @@ struct WalkOptions {
 
 // One entry as the visitor sees it; the views are valid only during the call.
 struct WalkEntry {
-    std::string_view name;  // last component (for the root: the path as given)
-    std::string_view path;  // full path: the folder's path, "/" and the name
-    uint32_t depth = 0;     // 0 for the root, 1 for its entries
+    std::string_view name;                // last component (for the root: the path as given)
+    std::string_view path;                // full path: the folder's path, "/" and the name
+    uint32_t depth = 0;                   // 0 for the root, 1 for its entries
     EntryType type = EntryType::Unknown;  // the entry's own type (a link is Symlink)
     const FileStat* stat = nullptr;       // metadata when read (see WalkOptions)
 };
@@ -133,12 +133,16 @@ WalkResult<typename V::Acc> walk_tree(const std::filesystem::path& root, const W
     if constexpr (requires(const V& x, const WalkEntry& e) {
                       { x.enter(e) } -> std::convertible_to<bool>;
                   }) {
-        ops.enter = [](const void* v, const WalkEntry& e) -> bool { return static_cast<const V*>(v)->enter(e); };
+        ops.enter = [](const void* v, const WalkEntry& e) -> bool {
+            return static_cast<const V*>(v)->enter(e);
+        };
     }
     if constexpr (requires(const V& x, const WalkEntry& e) {
                       { x.want(e) } -> std::convertible_to<bool>;
                   }) {
-        ops.want = [](const void* v, const WalkEntry& e) -> bool { return static_cast<const V*>(v)->want(e); };
+        ops.want = [](const void* v, const WalkEntry& e) -> bool {
+            return static_cast<const V*>(v)->want(e);
+        };
     }
     WalkResult<Acc> result;
     void* acc = detail::walk_erased(root, options, ops, result.root);

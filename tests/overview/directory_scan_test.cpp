@@ -8,8 +8,8 @@
 
 #include "overview/folder_size.hpp"
 #include "platform/dir_entries.hpp"
-#include "support/fixtures.hpp"
 #include "support/binary_as_nobody.hpp"
+#include "support/fixtures.hpp"
 
 namespace pelmora::overview {
 namespace {
@@ -161,9 +161,10 @@ TEST(ScanDirectory, CommandAnswersRecordsAndTheMissingPathError) {
     write_file(tmp / "f.bin", 42);
     auto file = scan_directory_command((tmp / "f.bin").string(), 3);
     ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(file->dump(), Json::parse(R"({"path":")" + (tmp / "f.bin").string() +
-                                        R"(","name":"f.bin","size":42,"file_count":1,"is_dir":false,"children":[]})")
-                                .dump());
+    EXPECT_EQ(file->dump(),
+              Json::parse(R"({"path":")" + (tmp / "f.bin").string() +
+                          R"(","name":"f.bin","size":42,"file_count":1,"is_dir":false,"children":[]})")
+                  .dump());
     auto missing = scan_directory_command("/nope", 1);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "Path does not exist: /nope");

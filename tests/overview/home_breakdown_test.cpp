@@ -31,7 +31,8 @@ std::vector<std::pair<std::string, uint64_t>> rows(const DiskAnalysis& a) {
 }
 
 void expect_sorted(const DiskAnalysis& a) {
-    for (size_t i = 1; i < a.categories.size(); ++i) EXPECT_GE(a.categories[i - 1].size, a.categories[i].size);
+    for (size_t i = 1; i < a.categories.size(); ++i)
+        EXPECT_GE(a.categories[i - 1].size, a.categories[i].size);
 }
 
 class HomeBreakdown : public ::testing::Test {
@@ -58,14 +59,16 @@ TEST_F(HomeBreakdown, MeasuresLocationsIntoCategories) {
     auto result = analyze_home_directory();
     ASSERT_TRUE(result.has_value()) << result.error();
     // No Desktop, Music, Developer (nor /Applications): those rows are absent.
-    EXPECT_EQ(rows(*result), (std::vector<std::pair<std::string, uint64_t>>{
-                                 {"Movies", 300}, {"Documents", 200}, {"Downloads", 100}, {"Library", 75},
-                                 {"Pictures", 50}}));
+    EXPECT_EQ(
+        rows(*result),
+        (std::vector<std::pair<std::string, uint64_t>>{
+            {"Movies", 300}, {"Documents", 200}, {"Downloads", 100}, {"Library", 75}, {"Pictures", 50}}));
     EXPECT_EQ(result->top_directories[0].path, (home / "Movies").string());
     EXPECT_TRUE(result->top_directories[0].is_dir);
 
     auto cats = by_name(result->categories);
-    EXPECT_EQ(cats.count("Desktop") + cats.count("Music") + cats.count("Developer") + cats.count("Other"), 0u);
+    EXPECT_EQ(cats.count("Desktop") + cats.count("Music") + cats.count("Developer") + cats.count("Other"),
+              0u);
     EXPECT_EQ(cats["Videos"].size, 300u);
     EXPECT_EQ(cats["Videos"].color, "#DDA0DD");
     EXPECT_EQ(cats["Videos"].icon, "\U0001F3AC");
@@ -109,9 +112,9 @@ TEST_F(HomeBreakdown, HomePathFragmentsChangeClassification) {
     EXPECT_EQ(cats["Videos"].size, 5u);
     EXPECT_EQ(cats.count("Photos") + cats.count("System & Library") + cats.count("Developer"), 0u);
     // top_directories keep the table's names.
-    EXPECT_EQ(rows(*result), (std::vector<std::pair<std::string, uint64_t>>{
-                                 {"Downloads", 40}, {"Developer", 30}, {"Library", 20}, {"Pictures", 10},
-                                 {"Movies", 5}}));
+    EXPECT_EQ(rows(*result),
+              (std::vector<std::pair<std::string, uint64_t>>{
+                  {"Downloads", 40}, {"Developer", 30}, {"Library", 20}, {"Pictures", 10}, {"Movies", 5}}));
 }
 
 TEST_F(HomeBreakdown, TrashHoldsOnlyTheTrashFolder) {
@@ -141,8 +144,7 @@ TEST_F(HomeBreakdown, TrailingSlashGivesDoubledSlashes) {
 }
 
 TEST(HomeBreakdownNoHome, FailsWithoutAHomeFolder) {
-    if (!test::running_as_root())
-        GTEST_SKIP() << "needs root to run as a user without an account entry";
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to run as a user without an account entry";
     ScopedEnv env("HOME", std::nullopt);
     auto out = test::run_as_user(54321, [] {
         auto r = analyze_home_directory();
@@ -154,12 +156,9 @@ TEST(HomeBreakdownNoHome, FailsWithoutAHomeFolder) {
 
 TEST(HomeDisk, WholeComponentPrefixChoosesTheFirstVolume) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"/Users/ann", "/", true},
-        {"/Users/ann", "/Users", true},
-        {"/Users/ann", "/Us", false},
-        {"/Users/ann/", "/Users/ann", true},
-        {"/Users//ann", "/Users/ann", true},
-        {"/Users", "/Users/ann", false},
+        {"/Users/ann", "/", true},           {"/Users/ann", "/Users", true},
+        {"/Users/ann", "/Us", false},        {"/Users/ann/", "/Users/ann", true},
+        {"/Users//ann", "/Users/ann", true}, {"/Users", "/Users/ann", false},
         {"relative/home", "/", false},
     };
     for (const auto& [path, prefix, expected] : cases)

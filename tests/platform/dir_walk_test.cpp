@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,7 +69,8 @@ void make_wide_tree(const fs::path& root) {
     for (int a = 0; a < 12; ++a)
         for (int b = 0; b < 12; ++b) {
             fs::path dir = root / ("a" + std::to_string(a)) / ("b" + std::to_string(b));
-            for (int f = 0; f < 4; ++f) write_file(dir / ("f" + std::to_string(f)), static_cast<uint64_t>(a + b + f));
+            for (int f = 0; f < 4; ++f)
+                write_file(dir / ("f" + std::to_string(f)), static_cast<uint64_t>(a + b + f));
             if (b % 3 == 0) write_file(dir / "deeper" / "leaf", 7);
             write_file(root / ("a" + std::to_string(a)) / ("side" + std::to_string(b)), 1);
         }
@@ -209,8 +210,10 @@ TEST(DirWalk, DepthLimitAndPruningDecideWhatIsEntered) {
     std::vector<std::string> expected_dirs = {"dir " + root + "/x/caches 2 -", "dir " + root + "/x/y/z 3 -"};
     std::vector<std::string> dirs;
     for (const auto& ev : r.acc)
-        if (ev.rfind("dir ", 0) == 0) dirs.push_back(ev);
-        else EXPECT_EQ(ev.find("/w"), std::string::npos) << ev;
+        if (ev.rfind("dir ", 0) == 0)
+            dirs.push_back(ev);
+        else
+            EXPECT_EQ(ev.find("/w"), std::string::npos) << ev;
     std::sort(dirs.begin(), dirs.end());
     EXPECT_EQ(dirs, expected_dirs);
     EXPECT_EQ(stats_seen.load(), 3);  // x, caches, y: z lies at the limit and is not asked about
@@ -341,8 +344,9 @@ TEST(DirEntries, ListingAndMetadataPrimitives) {
     ASSERT_TRUE(listing.has_value());
     std::map<std::string, EntryType> types;
     for (const auto& e : *listing) types[e.name] = e.type;
-    EXPECT_EQ(types, (std::map<std::string, EntryType>{
-                         {"a", EntryType::Regular}, {"sub", EntryType::Directory}, {"l", EntryType::Symlink}}));
+    EXPECT_EQ(types,
+              (std::map<std::string, EntryType>{
+                  {"a", EntryType::Regular}, {"sub", EntryType::Directory}, {"l", EntryType::Symlink}}));
     EXPECT_FALSE(open_dir(tmp / "dir" / "a"));
     fs::create_directory_symlink(tmp / "dir", tmp / "dl");
     EXPECT_FALSE(open_dir(tmp / "dl", false));
