@@ -166,7 +166,9 @@ Result<ScanPlan> plan_scan(const ExplorerArgs& request, const ScanEnvironment& e
             plan.root_path = request.target_path->empty() ? home : *request.target_path;
             auto last = last_component(plan.root_path);
             plan.root_name = last ? std::string(*last) : plan.root_path;
-            plan.items = folders_of(plan.root_path);
+            // A path with a NUL byte would name a different, shorter path to
+            // the system; it names nothing that can be scanned.
+            if (plan.root_path.find('\0') == std::string::npos) plan.items = folders_of(plan.root_path);
             order_items(plan.items.begin(), plan.items.end());
             break;
         }

@@ -188,6 +188,10 @@ TEST(ExplorerScan, PlainTargetShowsItsFoldersOnly) {
     EXPECT_EQ(missing.json()["root"]["children"], Json::array());
     EXPECT_EQ(missing.json()["root"]["size"], 0);
     ASSERT_EQ(missing.events.size(), 1u) << "only the final report";
+
+    Scan truncated = f.scan(args(target.string() + std::string("\0/A", 3)));
+    ASSERT_TRUE(truncated.result);
+    EXPECT_EQ(truncated.json()["root"]["children"], Json::array()) << "not the folder before the NUL";
 }
 
 TEST(ExplorerScan, NoHomeFolderFailsBeforeAnyEvent) {
