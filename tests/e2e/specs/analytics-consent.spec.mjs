@@ -122,6 +122,17 @@ async function openKeyedApp(t, home) {
       return route.fulfill({ status: 404, body: '' });
     }
   });
+  // The client drops the events of browsers that say they are headless or
+  // driven by automation; this one passes for an ordinary browser.
+  await context.addInitScript(() => {
+    const agent = navigator.userAgent.replace('HeadlessChrome', 'Chrome');
+    Object.defineProperty(Navigator.prototype, 'userAgent', { get: () => agent });
+    Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => undefined });
+    Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false });
+  });
+  // Chromium keeps a page from reaching another loopback port on its own;
+  // the test passes the client's requests on to the recorder unchanged.
+  await context.route(`${recorder.url}/**`, async (route) => route.fulfill({ response: await route.fetch() }));
   const page = context.pages()[0] ?? (await context.newPage());
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
@@ -169,7 +180,10 @@ test('accepting with sharing sends catalogue events only, without paths', async 
       return wanted.every((name) => seen.some((event) => event.event === name)) && seen;
     },
     { timeoutMs: 30000, what: `analytics events ${wanted.join(', ')}` },
-  );
+  ).catch((error) => {
+    const seen = recorder.requests.slice(before).map((request) => `${request.method} ${request.url} ${request.text.slice(0, 300)}`);
+    throw new Error(`${error.message}; the recorder received:\n${seen.join('\n') || '(nothing)'}`);
+  });
 
   const machine = (await (await fetch(`${server.origin}/api/invoke/get_hardware_info`, {
     method: 'POST',

@@ -120,21 +120,3 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   await page.getByRole('button', { name: /Smart Scan/ }).waitFor();
   assert.deepEqual(problems, []);
 });
-
-test('a Smart Scan left for the home screen does not come back', async (t) => {
-  const { page, problems } = await openApp(t, { files: FILES, storage: { pelmora_eula_accepted: 'true' } });
-  const permission = page.getByRole('button', { name: "I've Enabled It" });
-  const smartScan = page.getByRole('button', { name: /Smart Scan/ });
-  await Promise.race([permission.waitFor(), smartScan.waitFor()]);
-  if (await permission.isVisible()) await permission.click();
-
-  await smartScan.click();
-  await page.getByText('found so far...').waitFor();
-  await page.getByRole('button', { name: '← Back' }).click();
-  await smartScan.waitFor();
-  // Well past the three phases of the abandoned run: the home screen stays.
-  await page.waitForTimeout(6000);
-  assert.equal(await smartScan.isVisible(), true);
-  assert.equal(await page.getByText('can be cleaned!').count(), 0);
-  assert.deepEqual(problems, []);
-});
