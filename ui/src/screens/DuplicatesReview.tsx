@@ -273,7 +273,9 @@ function ImagePreview({ group }: { group: DuplicateGroup }) {
   return (
     <div className="review-preview">
       {preview.state === 'loading' && <span>Loading preview...</span>}
-      {preview.state === 'shown' && <img src={preview.src} alt={group.preview_name} />}
+      {preview.state === 'shown' && (
+        <img src={preview.src} alt={group.preview_name} onError={() => setPreview({ state: 'none' })} />
+      )}
     </div>
   );
 }
