@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace pelmora::duplicates {
 
 ContentFile::ContentFile(const char* path) {
@@ -13,6 +15,16 @@ ContentFile::ContentFile(const char* path) {
 
 ContentFile::~ContentFile() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+ContentFile::ContentFile(ContentFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 void ContentFile::advise_sequential(uint64_t offset) {

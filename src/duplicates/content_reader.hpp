@@ -21,6 +21,8 @@ public:
     // file's owner or CAP_FOWNER), with a plain open otherwise; links are followed.
     explicit ContentFile(const char* path);
     ~ContentFile();
+    ContentFile(ContentFile&& other) noexcept;
+    ContentFile& operator=(ContentFile&& other) noexcept;
     ContentFile(const ContentFile&) = delete;
     ContentFile& operator=(const ContentFile&) = delete;
 

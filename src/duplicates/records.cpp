@@ -1,34 +1,41 @@
 #include "duplicates/records.hpp"
 
+#include "large_files/records.hpp"
+
 namespace pelmora::duplicates {
 
+using large_files::json_object;
+
 void to_json(Json& j, const DuplicateFile& f) {
-    j = Json{{"path", f.path},
-             {"name", f.name},
-             {"size", f.size},
-             {"size_formatted", f.size_formatted},
-             {"created", f.created},
-             {"created_timestamp", f.created_timestamp},
-             {"icon", f.icon}};
+    j = json_object(7);
+    j["path"] = f.path;
+    j["name"] = f.name;
+    j["size"] = f.size;
+    j["size_formatted"] = f.size_formatted;
+    j["created"] = f.created;
+    j["created_timestamp"] = f.created_timestamp;
+    j["icon"] = f.icon;
 }
 
 void to_json(Json& j, const DuplicateGroup& g) {
-    j = Json{{"id", g.id},
-             {"hash", g.hash},
-             {"size", g.size},
-             {"size_formatted", g.size_formatted},
-             {"file_count", g.file_count},
-             {"wasted_space", g.wasted_space},
-             {"wasted_space_formatted", g.wasted_space_formatted},
-             {"files", g.files},
-             {"preview_name", g.preview_name}};
+    j = json_object(9);
+    j["id"] = g.id;
+    j["hash"] = g.hash;
+    j["size"] = g.size;
+    j["size_formatted"] = g.size_formatted;
+    j["file_count"] = g.file_count;
+    j["wasted_space"] = g.wasted_space;
+    j["wasted_space_formatted"] = g.wasted_space_formatted;
+    j["files"] = g.files;
+    j["preview_name"] = g.preview_name;
 }
 
 void to_json(Json& j, const DuplicateScanResult& r) {
-    j = Json{{"groups", r.groups},
-             {"total_duplicates", r.total_duplicates},
-             {"total_wasted_space", r.total_wasted_space},
-             {"total_groups", r.total_groups}};
+    j = json_object(4);
+    j["groups"] = r.groups;
+    j["total_duplicates"] = r.total_duplicates;
+    j["total_wasted_space"] = r.total_wasted_space;
+    j["total_groups"] = r.total_groups;
 }
 
 }  // namespace pelmora::duplicates

@@ -26,6 +26,11 @@ struct LargeFilesResult {
     uint64_t total_count = 0;
 };
 
+// An empty JSON object with room for `fields` keys. Records are built into it
+// key by key: an object that grows while filled copies its nested arrays at
+// every reallocation (its keys are const, so entries cannot be moved).
+Json json_object(size_t fields);
+
 void to_json(Json& j, const LargeFile& f);
 void to_json(Json& j, const LargeFilesResult& r);
 

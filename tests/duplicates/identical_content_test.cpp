@@ -100,6 +100,22 @@ TEST(IdenticalContent, GroupsEqualContentAcrossTheFirstBlockBoundary) {
     EXPECT_EQ(sets[0].members[0].facts.size, big.size());
 }
 
+TEST(IdenticalContent, ManyCopiesOfOneSizeBeyondTheFilesKeptOpen) {
+    TempDir dir;
+    std::string bytes = random_bytes(5000, 11);
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < 300; ++i) {
+        fs::path path = dir / ("copy" + std::to_string(i));
+        write_bytes(path, i == 150 ? random_bytes(5000, 12) : bytes);
+        candidates.push_back(candidate_of(path));
+    }
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].members.size(), 299u);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+    EXPECT_EQ(sets[0].members[150].candidate, 151u);
+}
+
 TEST(IdenticalContent, EmptyFilesFormOneSet) {
     TempDir dir;
     std::vector<Candidate> candidates;

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Duplicate-scan benchmark: scan_duplicate_files against jdupes, rmlint and fdupes.
+
+Generates a home folder with the six scanned folders (by default 24,000 files,
+about 450 MB): unique sizes, equal sizes with other content, equal first
+blocks with other endings, and true duplicate sets of 2 to 5 copies. Every
+file is at least 1 KiB and none is hidden or linked, so every tool weighs the
+same files. Before timing, the groups Pelmora finds are checked against the
+groups jdupes finds (as sets of paths).
+
+Usage: bench/duplicates.py [--files N] [--runs N] [--regenerate]
+Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import large_files_runner as R  # noqa: E402
+
+ROOTS = ["Downloads", "Documents", "Desktop", "Pictures", "Movies", "Music"]
+
+
+def file_size(rng):
+    """Mostly small documents, some media-sized files, a few large ones."""
+    roll = rng.random()
+    if roll < 0.96:
+        return int(2 ** rng.uniform(10, 15))       # 1 KiB .. 32 KiB
+    if roll < 0.9985:
+        return int(2 ** rng.uniform(15, 19))       # 32 KiB .. 512 KiB
+    return int(2 ** rng.uniform(20, 23))           # 1 MiB .. 8 MiB
+
+
+def generate(home, files, seed=7):
+    rng = random.Random(seed)
+    folders = []
+    for root in ROOTS:
+        for i in range(files // 120):
+            depth = rng.randint(0, 3)
+            parts = [root] + [f"d{rng.randint(0, 9)}" for _ in range(depth)] + [f"f{i}"]
+            folders.append(os.path.join(home, *parts))
+    count = 0
+
+    def put(data):
+        nonlocal count
+        folder = rng.choice(folders)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"file{count}.bin"), "wb") as out:
+            out.write(data)
+        count += 1
+
+    while count < files:
+        kind = rng.random()
+        size = file_size(rng)
+        if kind < 0.60:                                   # unique
+            put(os.urandom(size))
+        elif kind < 0.75:                                 # same size, other content
+            for _ in range(rng.randint(2, 3)):
+                put(os.urandom(size))
+        elif kind < 0.80:                                 # same first block, other ending
+            first = os.urandom(max(size, 8192))
+            put(first)
+            changed = bytearray(first)
+            changed[-1 - rng.randrange(min(len(first) - 4096, 4096))] ^= 0xA5
+            put(bytes(changed))
+        else:                                             # duplicate set
+            data = os.urandom(size)
+            for _ in range(rng.randint(2, 5)):
+                put(data)
+    return count
+
+
+def groups_of_pelmora(home):
+    answer = R.pelmora_call("scan_duplicate_files", {"minSizeKb": 1}, home)
+    return {frozenset(f["path"] for f in g["files"]) for g in answer["groups"]}, answer
+
+
+def groups_of_jdupes(roots):
+    out = subprocess.run(["jdupes", "-r", "-q", *roots], check=True, stdout=subprocess.PIPE).stdout.decode()
+    sets, current = set(), set()
+    for line in out.split("\n"):
+        if line:
+            current.add(line)
+        elif current:
+            sets.add(frozenset(current))
+            current = set()
+    if current:
+        sets.add(frozenset(current))
+    return sets
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--files", type=int, default=24000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--regenerate", action="store_true")
+    opts = parser.parse_args()
+
+    home = R.bench_dir(f"duplicates-{opts.files}")
+    if opts.regenerate and home.exists():
+        shutil.rmtree(home)
+    if not home.exists():
+        print(f"generating {opts.files} files in {home} ...", flush=True)
+        generate(str(home), opts.files)
+    roots = [str(home / r) for r in ROOTS if (home / r).exists()]
+    total = sum(os.path.getsize(os.path.join(d, f)) for r in roots for d, _, fs in os.walk(r) for f in fs)
+    nfiles = sum(len(fs) for r in roots for _, _, fs in os.walk(r))
+    print(f"tree: {home}: {nfiles} files, {total / 1e6:.0f} MB")
+
+    ours, answer = groups_of_pelmora(home)
+    print(f"pelmora: {answer['total_groups']} groups, {answer['total_duplicates']} files, "
+          f"{answer['total_wasted_space'] / 1e6:.1f} MB wasted")
+    if R.have("jdupes"):
+        theirs = groups_of_jdupes(roots)
+        if ours != theirs:
+            print(f"MISMATCH with jdupes: {len(ours - theirs)} groups only in pelmora, "
+                  f"{len(theirs - ours)} only in jdupes")
+            sys.exit(1)
+        print(f"cross-check: the {len(ours)} groups equal those jdupes finds")
+
+    results = [R.measure("pelmora scan_duplicate_files", R.pelmora_argv("scan_duplicate_files", {"minSizeKb": 1}),
+                         opts.runs, env=R.home_env(home))]
+    if R.have("jdupes"):
+        results.append(R.measure("jdupes -r", ["jdupes", "-r", "-q", *roots], opts.runs))
+    if R.have("rmlint"):
+        with tempfile.TemporaryDirectory() as cwd:
+            results.append(R.measure("rmlint -T df", ["rmlint", "-T", "df", "-o", "fdupes:/dev/null", *roots],
+                                     opts.runs, cwd=cwd))
+    if R.have("fdupes"):
+        results.append(R.measure("fdupes -r", ["fdupes", "-r", "-q", *roots], opts.runs))
+    R.report(f"duplicates, {nfiles} files, {total / 1e6:.0f} MB, warm cache, {opts.runs} runs, "
+             f"{os.cpu_count()} cores", results)
+
+
+if __name__ == "__main__":
+    main()

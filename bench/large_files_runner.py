@@ -1,0 +1,98 @@
+"""Timing helpers shared by the large-file and duplicate benchmarks.
+
+Each command runs several times on a warm page cache; the report gives the
+median and best wall time, the median CPU time, the peak resident memory of
+the process and Pelmora's medians over each peer's.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+
+
+def pelmora_binary():
+    """The binary to measure: $PELMORA_BINARY, else build/pelmora of this checkout."""
+    path = Path(os.environ.get("PELMORA_BINARY", REPO / "build" / "pelmora"))
+    if not path.exists():
+        sys.exit(f"{path} does not exist: build it first (scripts/build build) or set PELMORA_BINARY")
+    return str(path)
+
+
+def bench_dir(name):
+    """Where the generated tree lives: $BENCH_DIR/<name>, else /tmp/pelmora-bench/<name>."""
+    return Path(os.environ.get("BENCH_DIR", "/tmp/pelmora-bench")) / name
+
+
+def have(tool):
+    return shutil.which(tool) is not None
+
+
+def run_once(argv, env=None, cwd=None):
+    """Runs argv with its output discarded; (wall seconds, CPU seconds, peak RSS in MiB).
+
+    /usr/bin/time reports the peak memory of the measured program itself; the
+    rusage of a child forked straight from this Python process would count the
+    interpreter's memory from before the exec.
+    """
+    with tempfile.NamedTemporaryFile("r") as stats:
+        timed = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats.name, *argv]
+        start = time.perf_counter()
+        code = subprocess.run(timed, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                              cwd=cwd).returncode
+        seconds = time.perf_counter() - start
+        if code != 0:
+            sys.exit(f"{argv[0]} failed with exit status {code}: {' '.join(argv)}")
+        user, system, peak_kib = stats.read().split()[-3:]
+    return seconds, float(user) + float(system), int(peak_kib) / 1024.0
+
+
+def measure(label, argv, runs, env=None, cwd=None):
+    run_once(argv, env, cwd)  # warm-up: page cache and dentries for every tool alike
+    walls, cpus, peaks = [], [], []
+    for _ in range(runs):
+        wall, cpu, peak = run_once(argv, env, cwd)
+        walls.append(wall)
+        cpus.append(cpu)
+        peaks.append(peak)
+    return {"label": label, "median": statistics.median(walls), "best": min(walls),
+            "cpu": statistics.median(cpus), "rss_mib": max(peaks)}
+
+
+def report(title, results):
+    """One line per tool and Pelmora's ratios against each peer (the first entry is Pelmora).
+
+    The wall-time ratio is the figure that counts; the CPU-time ratio (user +
+    system, all threads) shows the work done, which a busy machine does not skew.
+    """
+    ours = results[0]
+    print(f"\n{title} (load average {os.getloadavg()[0]:.1f})")
+    print(f"{'tool':<34} {'median s':>9} {'best s':>8} {'CPU s':>7} {'peak RSS MiB':>13} "
+          f"{'wall ratio':>11} {'CPU ratio':>10}")
+    for r in results:
+        wall = "" if r is ours else f"{ours['median'] / r['median']:.2f}"
+        cpu = "" if r is ours else f"{ours['cpu'] / r['cpu']:.2f}"
+        print(f"{r['label']:<34} {r['median']:>9.3f} {r['best']:>8.3f} {r['cpu']:>7.2f} {r['rss_mib']:>13.1f} "
+              f"{wall:>11} {cpu:>10}")
+
+
+def pelmora_call(command, args, home):
+    """Runs one Pelmora command with a fixture home and returns its JSON answer."""
+    env = dict(os.environ, HOME=str(home))
+    out = subprocess.run([pelmora_binary(), "call", command, json.dumps(args)], env=env, check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return json.loads(out)
+
+
+def pelmora_argv(command, args):
+    return [pelmora_binary(), "call", command, json.dumps(args)]
+
+
+def home_env(home):
+    return dict(os.environ, HOME=str(home))
