@@ -143,8 +143,10 @@ describe('explorer scan', () => {
     await first;
     ctx.update(returnHome);
 
+    ctx.update((state) => ({ ...state, error: 'an earlier failure' }));
     await scanExplorer(ctx, '/media/u/Backup', false);
     expect(native.scans()).toHaveLength(1);
+    expect(state().error).toBeNull();
     expect(state().explorerScanning).toBe(false);
     expect(state().explorerResult?.total_size).toBe(1);
 

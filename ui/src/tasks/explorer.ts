@@ -46,9 +46,11 @@ function endScan(ctx: TaskContext, scan: ActiveScan): void {
   if (activeScans.get(ctx) === scan) activeScans.delete(ctx);
 }
 
+/** A result on screen means the explorer's last step worked; an older error text no longer applies. */
 function showResult(ctx: TaskContext, result: ExplorerResult): void {
   ctx.update((state) => ({
     ...state,
+    error: null,
     selectedTask: 'disk-explorer',
     hasResult: true,
     explorerScanning: false,
