@@ -49,7 +49,7 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   const result = scans.answers[0];
   assert.deepEqual(await crumbs(page), ['Home']);
   assert.equal(await page.locator('.selected-size').innerText(), sizeText(result.total_size));
-  assert.match(await page.locator('.legend-figures').innerText(), new RegExp(`^${result.total_files} files • ${result.total_folders} folders • `));
+  assert.match(await page.locator('.legend-figures').innerText(), new RegExp(`^${result.total_files} files\\s*•\\s*${result.total_folders} folders\\s*•\\s*`));
 
   // Into Movies, then Home Videos; the crumbs follow and the size is the clicked node's.
   await clickTile(page, 'Movies');

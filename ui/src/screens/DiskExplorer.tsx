@@ -265,7 +265,11 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
 
       {result && (
         <div className="explorer-legend">
-          <span className="legend-figures">{resultFigures(result).join(' ')}</span>
+          <span className="legend-figures">
+            {resultFigures(result).map((text, index) => (
+              <span key={index}>{text}</span>
+            ))}
+          </span>
           <span className="legend-key">
             {LEGEND.map((entry) => (
               <span className="legend-entry" key={entry.label}>
