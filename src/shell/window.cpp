@@ -19,6 +19,7 @@
 #include "logging/log.hpp"
 #include "platform/opener.hpp"
 #include "shell/app_scheme.hpp"
+#include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/desktop_paths.hpp"
 #include "shell/main_loop.hpp"
@@ -282,6 +283,23 @@ WebKitWebView* create_web_view(std::shared_ptr<WindowState>* state) {
     return view;
 }
 
+// The interface's own icon for the window list and the About dialog; without
+// one (no built interface, no SVG loader) GTK's default stays.
+void set_default_icon() {
+    const Asset* icon = find_asset("/favicon.svg");
+    if (!icon) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
+    if (!loader) return;
+    gdk_pixbuf_loader_set_size(loader, 128, 128);
+    gboolean wrote = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()),
+                                             icon->bytes.size(), nullptr);
+    // A loader is closed exactly once, also after a failed write.
+    gboolean closed = gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* pixbuf = wrote && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr)
+        gtk_window_set_default_icon(pixbuf);
+    g_object_unref(loader);
+}
+
 // WebKit's DMA-BUF renderer needs a GPU render node; without one (virtual
 // machines, remote X displays, Xvfb) the page stays blank. Shared-memory
 // rendering works everywhere, so it is chosen then, unless the user decided.
@@ -299,6 +317,7 @@ std::optional<int> run_window() {
     avoid_blank_page_without_gpu();
     if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
     g_set_application_name(kProductName);
+    set_default_icon();
 
     // Heap-held so the signal handlers' pointer to it stays valid for the run.
     auto* state = new std::shared_ptr<WindowState>(std::make_shared<WindowState>());

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "shell/app_scheme.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/desktop_paths.hpp"
+#include "shell/event_hub.hpp"
 #include "shell/menu_spec.hpp"
 #include "shell/mime_types.hpp"
 #include "shell/page_messages.hpp"
@@ -195,6 +197,27 @@ TEST(MenuSpec, SettingsHasCtrlCommaAndUpdatesTheirIdentifier) {
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->label, "Check for Updates...");
     EXPECT_TRUE(updates->accelerator.empty());
+}
+
+TEST(EventHub, AStalledStreamKeepsOnlyTheNewestEvents) {
+    EventHub hub;
+    auto stalled = hub.subscribe();
+    for (size_t i = 0; i < EventHub::kMaxQueued + 5; ++i) hub.publish("scan_progress", Json{{"n", i}});
+    auto first = stalled->next(std::chrono::milliseconds(0));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "event: scan_progress\ndata: {\"n\":5}\n\n");
+
+    hub.unsubscribe(stalled);
+    hub.publish("show-settings", nullptr);
+    size_t left = 0;
+    while (stalled->next(std::chrono::milliseconds(0))) ++left;
+    EXPECT_EQ(left, EventHub::kMaxQueued - 1);
+
+    auto open = hub.subscribe();
+    hub.close_all();
+    EXPECT_FALSE(open->next(std::chrono::seconds(5)).has_value());
+    EXPECT_TRUE(open->closed());
+    EXPECT_EQ(hub.subscriber_count(), 0u);
 }
 
 // Calls answered before the registry: also checked without HTTP, since the
