@@ -1,12 +1,8 @@
 // Texts of the loading page and the legend.
+import { formatCount } from '../review/text';
 import { formatSize } from '../services/sizes';
 import type { ExplorerResult, ScanProgress } from '../types/records';
 import { shortenScanningPath } from './shorten';
-
-/** Counts with thousands separators: 12,847. */
-export function formatCount(count: number): string {
-  return Math.max(0, Math.trunc(Number.isFinite(count) ? count : 0)).toLocaleString('en-US');
-}
 
 /** The filled share of the progress bar, 0 to 100. */
 export function progressPercent(progress: ScanProgress): number {

@@ -17,6 +17,8 @@ import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
 import type { DiskVolume, TreemapNode } from '../types/records';
+import { ErrorBanner } from '../widgets/Banners';
+import '../widgets/widgets.css';
 
 export interface DiskExplorerProps {
   tasks: TaskState;
@@ -237,11 +239,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
         </div>
       </header>
 
-      {tasks.error && (
-        <div className="error-banner" role="alert">
-          {tasks.error}
-        </div>
-      )}
+      <ErrorBanner error={tasks.error} />
 
       <div className="crumb-bar card">
         <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
