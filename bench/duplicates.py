@@ -11,10 +11,8 @@ groups jdupes finds (as sets of paths).
 Usage: bench/duplicates.py [--files N] [--runs N] [--regenerate]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
-import argparse
 import os
 import random
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -94,18 +92,8 @@ def groups_of_jdupes(roots):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--files", type=int, default=24000)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--regenerate", action="store_true")
-    opts = parser.parse_args()
-
-    home = R.bench_dir(f"duplicates-{opts.files}")
-    if opts.regenerate and home.exists():
-        shutil.rmtree(home)
-    if not home.exists():
-        print(f"generating {opts.files} files in {home} ...", flush=True)
-        generate(str(home), opts.files)
+    opts = R.options(__doc__, 24000)
+    home = R.tree(f"duplicates-{opts.files}", opts.files, opts.regenerate, generate)
     roots = [str(home / r) for r in ROOTS if (home / r).exists()]
     total = sum(os.path.getsize(os.path.join(d, f)) for r in roots for d, _, fs in os.walk(r) for f in fs)
     nfiles = sum(len(fs) for r in roots for _, _, fs in os.walk(r))

@@ -11,10 +11,8 @@ Python walk (every file at or above the threshold, largest first).
 Usage: bench/large_files.py [--files N] [--runs N] [--min-size-mb N] [--regenerate]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
-import argparse
 import os
 import random
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -57,19 +55,8 @@ def expected_list(home, threshold):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--files", type=int, default=200000)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--min-size-mb", type=int, default=100)
-    parser.add_argument("--regenerate", action="store_true")
-    opts = parser.parse_args()
-
-    home = R.bench_dir(f"large-files-{opts.files}")
-    if opts.regenerate and home.exists():
-        shutil.rmtree(home)
-    if not home.exists():
-        print(f"generating {opts.files} files in {home} ...", flush=True)
-        generate(str(home), opts.files)
+    opts = R.options(__doc__, 200000, [("--min-size-mb", 100)])
+    home = R.tree(f"large-files-{opts.files}", opts.files, opts.regenerate, generate)
     # The command's own log folder is left out of both walks (Library is pruned; find is given the
     # top folders only).
     tops = sorted(str(home / d) for d in os.listdir(home) if d != "Library")

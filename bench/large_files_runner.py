@@ -4,6 +4,7 @@ Each command runs several times on a warm page cache; the report gives the
 median and best wall time, the median CPU time, the peak resident memory of
 the process and Pelmora's medians over each peer's.
 """
+import argparse
 import json
 import os
 import shutil
@@ -28,6 +29,28 @@ def pelmora_binary():
 def bench_dir(name):
     """Where the generated tree lives: $BENCH_DIR/<name>, else /tmp/pelmora-bench/<name>."""
     return Path(os.environ.get("BENCH_DIR", "/tmp/pelmora-bench")) / name
+
+
+def options(description, default_files, extra=()):
+    """The common command line: --files, --runs, --regenerate, plus `extra` (name, default) options."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--files", type=int, default=default_files)
+    parser.add_argument("--runs", type=int, default=5)
+    for name, default in extra:
+        parser.add_argument(name, type=int, default=default)
+    parser.add_argument("--regenerate", action="store_true")
+    return parser.parse_args()
+
+
+def tree(name, files, regenerate, generate):
+    """The generated tree `name`, made by generate(path, files) unless it is already there."""
+    home = bench_dir(name)
+    if regenerate and home.exists():
+        shutil.rmtree(home)
+    if not home.exists():
+        print(f"generating {files} files in {home} ...", flush=True)
+        generate(str(home), files)
+    return home
 
 
 def have(tool):
