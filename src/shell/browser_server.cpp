@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -190,7 +191,15 @@ Result<int> BrowserServer::start(int port) {
                                     " (is the port in use?)");
     }
     impl_->port = bound;
-    impl_->listener = std::thread([this] { impl_->server.listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    impl_->listener = std::thread([this, ended] {
+        impl_->server.listen_after_bind();
+        ended->store(true);
+    });
+    // The server ignores stop() until its loop runs; waiting here means a
+    // stop right after start always ends it.
+    while (!impl_->server.is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     LOG_INFO(kTarget, "Browser mode listening", {"port", bound});
     return bound;
 }
