@@ -56,15 +56,15 @@ export async function nativeLog(home) {
 }
 
 /**
- * Starts `pelmora serve --port 0` with HOME set to `home` and waits for the
- * printed address. Answers { url, origin, port, token, home, output() }.
+ * Starts `pelmora serve --port 0` (or `args`) with HOME set to `home` and
+ * waits for the printed address. Environment entries set to undefined are
+ * removed. Answers { url, origin, port, token, home, output() }.
  */
-export async function startServer(t, { home, env = {} } = {}) {
+export async function startServer(t, { home, env = {}, args = ['serve', '--port', '0'] } = {}) {
   home ??= await makeHome(t);
-  const child = spawn(BINARY, ['serve', '--port', '0'], {
-    env: { ...process.env, HOME: home, ...env },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const fullEnv = { ...process.env, HOME: home, ...env };
+  for (const [key, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[key];
+  const child = spawn(BINARY, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));

@@ -52,3 +52,11 @@ test('the shell answers its own calls and unknown names', async (t) => {
   const refused = await invoke(server, 'plugin:opener|open_url', { url: 'file:///etc/passwd' });
   assert.equal(refused.json.ok, false);
 });
+
+test('without a display, pelmora says so and serves the interface instead', async (t) => {
+  const server = await startServer(t, { args: [], env: { DISPLAY: undefined, WAYLAND_DISPLAY: undefined } });
+  assert.match(server.output(), /no display could be opened; starting browser mode instead/);
+  const page = await request(server.port, { path: '/' });
+  assert.equal(page.status, 200);
+  assert.match(page.text, /<title>Pelmora<\/title>/);
+});
