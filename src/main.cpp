@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -38,10 +39,20 @@ int main(int argc, char** argv) {
     }
     pelmora::app::start_up();
 #ifdef PELMORA_HAVE_SHELL
-    if (serve->parsed()) return pelmora::shell::run_server(port);
-    if (auto code = pelmora::shell::run_window()) return *code;
-    std::fprintf(stderr, "pelmora: no display could be opened; starting browser mode instead\n");
-    return pelmora::shell::run_server(port);
+    int code = 0;
+    if (serve->parsed()) {
+        code = pelmora::shell::run_server(port);
+    } else if (auto window_code = pelmora::shell::run_window()) {
+        code = *window_code;
+    } else {
+        std::fprintf(stderr, "pelmora: no display could be opened; starting browser mode instead\n");
+        code = pelmora::shell::run_server(port);
+    }
+    // Scans that the user left behind may still run on their own threads;
+    // end the process without tearing down objects they might still use.
+    pelmora::logging::flush_logging();
+    std::fflush(stdout);
+    std::_Exit(code);
 #else
     std::fprintf(stderr, "pelmora: this build has no window and no browser mode; use `pelmora call`\n");
     return 2;
