@@ -11,6 +11,7 @@
 #include "duplicates/identical_content.hpp"
 #include "duplicates/sha256.hpp"
 #include "support/fixtures.hpp"
+#include "support/run_as_user.hpp"
 
 namespace pelmora::duplicates {
 namespace {
@@ -193,6 +194,27 @@ TEST(IdenticalContent, ReadingLeavesAccessTimesAlone) {
     struct stat st {};
     ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
     EXPECT_EQ(st.st_atim.tv_sec, 1'000'000'000);
+}
+
+TEST(ContentFile, FallsBackToAPlainOpenWhereAccessTimesCannotBeKept) {
+    // Keeping the access time needs the file's owner; another user falls back
+    // to an ordinary open and still reads the file.
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to read a file owned by another user";
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    std::string bytes = random_bytes(70'000, 13);
+    write_bytes(dir / "shared.bin", bytes);
+    fs::permissions(dir / "shared.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    auto digest = test::run_body_as_nobody([&] {
+        ContentFile in((dir / "shared.bin").c_str());
+        if (!in.is_open()) return std::string("not opened");
+        Sha256 state;
+        std::string buffer(65536, '\0');
+        if (!in.feed_to_end(state, buffer)) return std::string("read failed");
+        return to_hex(state.finish());
+    });
+    ASSERT_TRUE(digest.has_value());
+    EXPECT_EQ(*digest, one_shot_hex(bytes));
 }
 
 }  // namespace
