@@ -9,8 +9,11 @@
 namespace pelmora::duplicates {
 
 ContentFile::ContentFile(const char* path) {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a file replaced by a named pipe since the walk fails
+    // to read instead of waiting for a writer; regular files read as usual.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    fd_ = ::open(path, kFlags | O_NOATIME);
+    if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, kFlags);
 }
 
 ContentFile::~ContentFile() {

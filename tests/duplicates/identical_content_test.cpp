@@ -161,6 +161,19 @@ TEST(IdenticalContent, UnreadableFilesDropOutAndTheirSetMayVanish) {
     EXPECT_TRUE(find_identical_content(candidates).empty());
 }
 
+TEST(IdenticalContent, AFileReplacedByANamedPipeIsSkippedWithoutWaiting) {
+    TempDir dir;
+    std::string bytes = random_bytes(6'000, 14);
+    for (const char* name : {"a", "b", "c"}) write_bytes(dir / name, bytes);
+    std::vector<Candidate> candidates;
+    for (const char* name : {"a", "b", "c"}) candidates.push_back(candidate_of(dir / name));
+    fs::remove(dir / "b");
+    ASSERT_EQ(::mkfifo((dir / "b").c_str(), 0644), 0);
+    auto sets = find_identical_content(candidates);
+    std::vector<std::vector<std::string>> expected = {{"a", "c"}};
+    EXPECT_EQ(names(sets, candidates), expected);
+}
+
 TEST(IdenticalContent, AFileReplacedAfterTheWalkIsDigestedAsItIsNow) {
     TempDir dir;
     std::string bytes = random_bytes(20'000, 8);
