@@ -59,7 +59,8 @@ export function syntheticResult(nodeCount, home = '/home/demo') {
     const entries = 3 + Math.floor(next() * 12);
     for (let i = 0; i < entries && count < nodeCount; i += 1) {
       const isDir = depth < 7 && next() < 0.35;
-      const name = isDir ? `folder ${depth}-${i}` : `file ${depth}-${i}.${['mov', 'zip', 'psd', 'dmg', 'bin'][i % 5]}`;
+      // Real names rarely repeat, and the chart measures each distinct label once.
+      const name = isDir ? `folder ${count}` : `file ${count}.${['mov', 'zip', 'psd', 'dmg', 'bin'][i % 5]}`;
       const path = `${folder.path}/${name}`;
       const node = { name, path, size: 0, size_formatted: '', is_dir: isDir, color: color(path), children: isDir ? [] : null };
       if (!isDir) node.size = Math.round(1e6 * Math.exp(next() * 8));

@@ -85,10 +85,11 @@ async function measureOnce(context) {
     await page.screenshot({ path: path.join(os.tmpdir(), 'pelmora-perf-failure.png') });
     throw error;
   }
-  const first = await page.evaluate(() => {
+  const { first, warmBefore } = await page.evaluate(() => {
     const result = performance.getEntriesByName('pelmora:explorer-result')[0];
     const drawn = performance.getEntriesByName('pelmora:treemap-drawn')[0];
-    return drawn.startTime - result.startTime;
+    const warm = performance.getEntriesByName('pelmora:treemap-warm')[0];
+    return { first: drawn.startTime - result.startTime, warmBefore: Boolean(warm && warm.startTime < result.startTime) };
   });
   const firstCpu = cpuSince(before, await cpu());
   const slices = await page.locator('.treemap-panel g.slice').count();
@@ -120,7 +121,7 @@ async function measureOnce(context) {
     return drawn.startTime - result.startTime;
   });
   await page.close();
-  return { first, zoom, again, slices, firstCpu, againCpu };
+  return { first, warmBefore, zoom, again, slices, firstCpu, againCpu };
 }
 
 const profile = await mkdtemp(path.join(os.tmpdir(), 'pelmora-perf-'));
@@ -136,7 +137,7 @@ try {
   const samples = [];
   for (let i = 0; i < runs; i += 1) samples.push(await measureOnce(context));
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  console.log(`nodes: ${nodes}, tiles drawn: ${samples[0].slices}`);
+  console.log(`nodes: ${nodes}, tiles drawn: ${samples[0].slices}, chart warmed up before the answer: ${samples.filter((s) => s.warmBefore).length} of ${samples.length} runs`);
   console.log(`first render (answer to drawn chart), ms: ${samples.map((s) => s.first.toFixed(0)).join(' ')}; median ${median(samples.map((s) => s.first)).toFixed(0)}`);
   console.log(`rescan (answer to drawn chart), ms: ${samples.map((s) => s.again.toFixed(0)).join(' ')}; median ${median(samples.map((s) => s.again)).toFixed(0)}`);
   const cpuText = (key) => ['thread', 'script', 'layout'].map((k) => `${k} ${median(samples.map((s) => s[key][k])).toFixed(0)}`).join(', ');

@@ -4,6 +4,10 @@ import './nodeGlobal';
 import Plotly from 'plotly.js/lib/core';
 import treemap from 'plotly.js/lib/treemap';
 import createPlotlyComponent from 'react-plotly.js/factory';
+import { TREEMAP_CONFIG, TREEMAP_LAYOUT, treemapTrace } from './treemapFigure';
+
+/** User-timing mark set when the warm-up has drawn. */
+export const TREEMAP_WARM_MARK = 'pelmora:treemap-warm';
 
 Plotly.register([treemap]);
 
@@ -20,26 +24,27 @@ export async function warmUp(): Promise<void> {
   element.setAttribute('aria-hidden', 'true');
   element.style.cssText = 'position:fixed;left:-10000px;top:0;width:400px;height:300px;visibility:hidden;';
   document.body.appendChild(element);
+  const tile = (path: string) => ({ name: path, path, display_path: path, size_formatted: '', is_dir: true });
   try {
+    // The same trace, layout and fonts as the real chart, so the same paths get warm.
     await Plotly.newPlot(
       element,
       [
-        {
-          type: 'treemap',
+        treemapTrace({
           ids: ['/a', '/a/b', '/a/c', '/a/c/d'],
           labels: ['a', 'b', 'c', 'd'],
           parents: ['', '/a', '/a', '/a/c'],
           values: [10, 4, 6, 5],
-          branchvalues: 'total',
-          textinfo: 'label',
-          pathbar: { visible: false },
-        },
+          colors: ['#3D4250', '#525A6B', '#525A6B', '#4A4E5A'],
+          customdata: ['/a', '/a/b', '/a/c', '/a/c/d'].map(tile),
+        }),
       ],
-      { margin: { t: 0, l: 0, r: 0, b: 0 }, width: 400, height: 300 },
-      { displayModeBar: false, staticPlot: false },
+      { ...TREEMAP_LAYOUT, autosize: false, width: 400, height: 300 },
+      TREEMAP_CONFIG,
     );
   } finally {
     Plotly.purge(element);
     element.remove();
   }
+  performance.mark(TREEMAP_WARM_MARK);
 }

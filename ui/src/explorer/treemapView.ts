@@ -1,22 +1,23 @@
 // The part of the treemap input that is drawn for one level. The chart
-// builds an element for every node it is given, hidden or not, which makes a
-// whole home folder (tens of thousands of nodes) take seconds to draw; a view
-// of the largest tiles a few levels below the level shown looks the same,
-// since what it leaves out is too small to see, and draws at once. Zooming in
-// brings the hidden detail into its own view.
+// builds an element for every node it is given, hidden or not, and lays out
+// the whole picture again for each label it measures, so its cost grows with
+// the square of the tiles drawn: a whole home folder (tens of thousands of
+// nodes) takes many seconds. A view of the largest tiles two levels below the
+// level shown reads the same at a glance and draws at once; zooming in brings
+// the hidden detail into its own view.
 import type { TileData, TreemapInput } from './treemapInput';
 
 /** Levels drawn below the level shown. */
-export const VIEW_DEPTH = 3;
+export const VIEW_DEPTH = 2;
 /** Tiles drawn at most in one view. */
-export const VIEW_TILES = 500;
+export const VIEW_TILES = 300;
 /**
  * Share of the view below which a tile is too small to hold a readable
- * label (about 600 square pixels of a window-sized chart). Such tiles are
+ * label (about 1,000 square pixels of a window-sized chart). Such tiles are
  * drawn without one, which also spares the chart from measuring its text;
  * the hover label still names them.
  */
-export const LABEL_MIN_SHARE = 0.001;
+export const LABEL_MIN_SHARE = 0.002;
 
 export interface TreemapView {
   ids: string[];
