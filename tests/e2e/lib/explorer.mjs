@@ -1,5 +1,5 @@
 // Helpers of the disk explorer specs: a gate that holds the real explorer
-// scan's answer until the spec lets it through, fake file-manager tools, and
+// scan's answer until the test lets it through, fake file-manager tools, and
 // the treemap as the page shows it.
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
