@@ -13,9 +13,10 @@ using test::FakeDocker;
 using test::ScopedEnv;
 using test::TempDir;
 
-// Short bounds keep the hanging-tool cases to about a second.
-const DockerTimeouts kQuick{.probe = std::chrono::milliseconds(500),
-                            .measure = std::chrono::milliseconds(500)};
+// Short bounds keep the hanging-tool cases to a few seconds (the fake hangs
+// for 30 s), yet leave a loaded machine time to start the answering fakes.
+const DockerTimeouts kQuick{.probe = std::chrono::milliseconds(3000),
+                            .measure = std::chrono::milliseconds(3000)};
 
 struct ExpectedItem {
     std::string path;
