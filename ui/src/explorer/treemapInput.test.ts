@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ExplorerResult, TreemapNode } from '../types/records';
-import { buildTreemapInput } from './treemapInput';
+import { buildTreemapInput, tileData } from './treemapInput';
 
 function node(path: string, size: number, children: TreemapNode[] | null = null): TreemapNode {
   const name = path.split('/').pop() || path;
@@ -32,7 +32,7 @@ describe('buildTreemapInput', () => {
     expect(input.labels).toEqual(['u', 'Movies', 'a.mov', '[small items]', 'Documents', 'b.pdf', 'c.txt']);
     expect(input.values).toEqual([100, 60, 50, 10, 30, 30, 10]);
     expect(input.colors[1]).toBe('#00003c');
-    expect(input.customdata[2]).toEqual({
+    expect(tileData(input, 2)).toEqual({
       name: 'a.mov',
       path: '/home/u/Movies/a.mov',
       display_path: '/home/u/Movies/a.mov',
@@ -48,9 +48,9 @@ describe('buildTreemapInput', () => {
     const input = buildTreemapInput(result(node('/home/u', 5, [{ ...node(longPath, 5), name: longName }])));
     expect(input.labels[1]).toBe(longName);
     expect(input.ids[1]).toBe(longPath);
-    expect(input.customdata[1]!.name).toHaveLength(50);
-    expect(input.customdata[1]!.display_path).toHaveLength(80);
-    expect(input.customdata[1]!.path).toBe(longPath);
+    expect(tileData(input, 1).name).toHaveLength(50);
+    expect(tileData(input, 1).display_path).toHaveLength(80);
+    expect(tileData(input, 1).path).toBe(longPath);
   });
 
   it('keeps the chart drawable: repeated paths get distinct ids, short branches grow to their children', () => {
@@ -62,7 +62,7 @@ describe('buildTreemapInput', () => {
     expect(new Set(input.ids).size).toBe(input.ids.length);
     expect(input.ids[2]).toBe('/r/d/[small items]');
     expect(input.ids[3]).not.toBe('/r/d/[small items]');
-    expect(input.customdata[3]!.path).toBe('/r/d/[small items]');
+    expect(tileData(input, 3).path).toBe('/r/d/[small items]');
     // /r/d grows to its child's 8; /r already holds more than 8 + 1.
     expect(input.values).toEqual([10, 8, 8, 1]);
   });

@@ -1,4 +1,4 @@
-// The explorer result as the six parallel lists the treemap chart draws.
+// The explorer result as the parallel lists the treemap chart draws.
 import type { ExplorerResult, TreemapNode } from '../types/records';
 import { shortenName, shortenPath } from './shorten';
 
@@ -17,15 +17,31 @@ export interface TreemapInput {
   parents: string[];
   values: number[];
   colors: string[];
-  customdata: TileData[];
-  /** The node behind each entry, for click handling. */
+  /** The node behind each entry, for click handling and its hover data. */
   nodes: TreemapNode[];
   /** Index of each entry's parent; -1 for the root. */
   parentIndex: number[];
   /** Indexes of each entry's children, in order. */
-  childIndexes: number[][];
+  childIndexes: ReadonlyArray<readonly number[]>;
   /** Index of the entry with each id. */
   indexById: Map<string, number>;
+}
+
+const NO_CHILDREN: readonly number[] = Object.freeze([]);
+
+/**
+ * The hover data of an entry: the name shortened to 50 characters and the
+ * path to 80. Made on demand, since only the tiles drawn need it.
+ */
+export function tileData(input: TreemapInput, index: number): TileData {
+  const node = input.nodes[index]!;
+  return {
+    name: shortenName(node.name),
+    path: node.path,
+    display_path: shortenPath(node.path),
+    size_formatted: node.size_formatted,
+    is_dir: node.is_dir,
+  };
 }
 
 /**
@@ -39,56 +55,58 @@ export interface TreemapInput {
  * its children (a damaged cached result) is raised to that sum.
  */
 export function buildTreemapInput(result: ExplorerResult | null): TreemapInput {
-  const input: TreemapInput = {
-    ids: [],
-    labels: [],
-    parents: [],
-    values: [],
-    colors: [],
-    customdata: [],
-    nodes: [],
-    parentIndex: [],
-    childIndexes: [],
-    indexById: new Map(),
-  };
+  const ids: string[] = [];
+  const labels: string[] = [];
+  const parents: string[] = [];
+  const values: number[] = [];
+  const colors: string[] = [];
+  const nodes: TreemapNode[] = [];
+  const parentIndex: number[] = [];
+  const childIndexes: Array<readonly number[]> = [];
+  const indexById = new Map<string, number>();
+  const input: TreemapInput = { ids, labels, parents, values, colors, nodes, parentIndex, childIndexes, indexById };
   if (!result) return input;
 
-  const { parentIndex, childIndexes, indexById } = input;
-  const stack: Array<[TreemapNode, number]> = [[result.root, -1]];
-  while (stack.length > 0) {
-    const [node, parent] = stack.pop()!;
-    const index = input.ids.length;
+  // Two stacks rather than one of pairs: no allocation per node.
+  const stackNodes: TreemapNode[] = [result.root];
+  const stackParents: number[] = [-1];
+  while (stackNodes.length > 0) {
+    const node = stackNodes.pop()!;
+    const parent = stackParents.pop()!;
+    const index = ids.length;
     let id = node.path;
     if (indexById.has(id)) id = `${node.path}\u0000${index}`;
     indexById.set(id, index);
 
-    input.ids.push(id);
-    input.labels.push(node.name);
-    input.parents.push(parent < 0 ? '' : input.ids[parent]!);
-    input.values.push(Number.isFinite(node.size) && node.size > 0 ? node.size : 0);
-    input.colors.push(node.color);
-    input.customdata.push({
-      name: shortenName(node.name),
-      path: node.path,
-      display_path: shortenPath(node.path),
-      size_formatted: node.size_formatted,
-      is_dir: node.is_dir,
-    });
-    input.nodes.push(node);
+    ids.push(id);
+    labels.push(node.name);
+    parents.push(parent < 0 ? '' : ids[parent]!);
+    values.push(Number.isFinite(node.size) && node.size > 0 ? node.size : 0);
+    colors.push(node.color);
+    nodes.push(node);
     parentIndex.push(parent);
-    childIndexes.push([]);
-    if (parent >= 0) childIndexes[parent]!.push(index);
+    childIndexes.push(NO_CHILDREN);
+    if (parent >= 0) {
+      const siblings = childIndexes[parent]!;
+      if (siblings === NO_CHILDREN) childIndexes[parent] = [index];
+      else (siblings as number[]).push(index);
+    }
 
-    const children = node.children ?? [];
-    for (let i = children.length - 1; i >= 0; i -= 1) stack.push([children[i]!, index]);
+    const children = node.children;
+    if (children) {
+      for (let i = children.length - 1; i >= 0; i -= 1) {
+        stackNodes.push(children[i]!);
+        stackParents.push(index);
+      }
+    }
   }
 
   // Children come after their parent in pre-order, so a backward pass sees
   // every child's final value before its parent's.
-  const childSums = new Array<number>(input.values.length).fill(0);
-  for (let i = input.values.length - 1; i >= 0; i -= 1) {
-    const value = Math.max(input.values[i]!, childSums[i]!);
-    input.values[i] = value;
+  const childSums = new Float64Array(values.length);
+  for (let i = values.length - 1; i >= 0; i -= 1) {
+    const value = Math.max(values[i]!, childSums[i]!);
+    values[i] = value;
     const parent = parentIndex[i]!;
     if (parent >= 0) childSums[parent] = childSums[parent]! + value;
   }

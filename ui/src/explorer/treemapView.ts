@@ -5,7 +5,7 @@
 // nodes) takes many seconds. A view of the largest tiles two levels below the
 // level shown reads the same at a glance and draws at once; zooming in brings
 // the hidden detail into its own view.
-import type { TileData, TreemapInput } from './treemapInput';
+import { tileData, type TileData, type TreemapInput } from './treemapInput';
 
 /** Levels drawn below the level shown. */
 export const VIEW_DEPTH = 2;
@@ -65,7 +65,7 @@ export function treemapView(input: TreemapInput, level: string, depth = VIEW_DEP
     view.parents.push(i === top ? '' : input.parents[i]!);
     view.values.push(input.values[i]!);
     view.colors.push(input.colors[i]!);
-    view.customdata.push(input.customdata[i]!);
+    view.customdata.push(tileData(input, i));
   }
   return view;
 }
