@@ -10,7 +10,7 @@ import { tileData, type TileData, type TreemapInput } from './treemapInput';
 /** Levels drawn below the level shown. */
 export const VIEW_DEPTH = 2;
 /** Tiles drawn at most in one view. */
-export const VIEW_TILES = 300;
+export const VIEW_TILES = 200;
 /**
  * Share of the view below which a tile is too small to hold a readable
  * label (about 1,000 square pixels of a window-sized chart). Such tiles are
