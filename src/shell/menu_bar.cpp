@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/menu_spec.hpp"
+#include "shell/menu_layout.hpp"
 
 namespace pelmora::shell {
 namespace {

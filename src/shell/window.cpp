@@ -24,7 +24,7 @@
 #include "shell/desktop_paths.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/menu_bar.hpp"
-#include "shell/menu_spec.hpp"
+#include "shell/menu_layout.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/shell.hpp"
 #include "shell/url_policy.hpp"

@@ -1,4 +1,4 @@
-#include "shell/menu_spec.hpp"
+#include "shell/menu_layout.hpp"
 
 #include <array>
 
