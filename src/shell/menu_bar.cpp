@@ -38,7 +38,7 @@ GtkWidget* build_item(const MenuEntry& entry, GtkAccelGroup* accelerators, const
 
 GtkWidget* build_menu_bar(GtkAccelGroup* accelerators, const MenuHandler* handler) {
     GtkWidget* bar = gtk_menu_bar_new();
-    for (const MenuSpec& spec : menu_bar_spec()) {
+    for (const MenuDef& spec : menu_bar_layout()) {
         GtkWidget* menu = gtk_menu_new();
         gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
         for (const MenuEntry& entry : spec.entries)

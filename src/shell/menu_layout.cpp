@@ -43,14 +43,14 @@ constexpr std::array kWindowMenu{
 };
 
 constexpr std::array kMenuBar{
-    MenuSpec{"Pelmora", kAppMenu},
-    MenuSpec{"Edit", kEditMenu},
-    MenuSpec{"View", kViewMenu},
-    MenuSpec{"Window", kWindowMenu},
+    MenuDef{"Pelmora", kAppMenu},
+    MenuDef{"Edit", kEditMenu},
+    MenuDef{"View", kViewMenu},
+    MenuDef{"Window", kWindowMenu},
 };
 
 }  // namespace
 
-std::span<const MenuSpec> menu_bar_spec() { return kMenuBar; }
+std::span<const MenuDef> menu_bar_layout() { return kMenuBar; }
 
 }  // namespace pelmora::shell

@@ -18,11 +18,11 @@ struct MenuEntry {
     bool owns_accelerator = true;
 };
 
-struct MenuSpec {
+struct MenuDef {
     std::string_view title;
     std::span<const MenuEntry> entries;
 };
 
-std::span<const MenuSpec> menu_bar_spec();
+std::span<const MenuDef> menu_bar_layout();
 
 }  // namespace pelmora::shell

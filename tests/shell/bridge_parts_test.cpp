@@ -12,7 +12,7 @@
 #include "shell/bridge.hpp"
 #include "shell/desktop_paths.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/menu_spec.hpp"
+#include "shell/menu_layout.hpp"
 #include "shell/mime_types.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/token.hpp"
@@ -175,12 +175,12 @@ TEST(Token, RandomHexAndComparedWhole) {
     EXPECT_FALSE(tokens_equal(*a, ""));
 }
 
-TEST(MenuSpec, SettingsHasCtrlCommaAndUpdatesTheirIdentifier) {
+TEST(MenuDef, SettingsHasCtrlCommaAndUpdatesTheirIdentifier) {
     std::vector<std::string_view> titles;
     const MenuEntry* settings = nullptr;
     const MenuEntry* updates = nullptr;
     std::set<std::string> owned_shortcuts;
-    for (const MenuSpec& menu : menu_bar_spec()) {
+    for (const MenuDef& menu : menu_bar_layout()) {
         titles.push_back(menu.title);
         for (const MenuEntry& e : menu.entries) {
             if (e.id == kSettingsId) settings = &e;
