@@ -1,6 +1,7 @@
 #include "disk_explorer/progress_tracker.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace pelmora::disk_explorer {
@@ -15,10 +16,12 @@ constexpr double kMinRate = 1000.0;     // bytes per second below which no estim
 constexpr double kMaxEstimateSeconds = 3600.0;
 constexpr double kEstimateStep = 5.0;
 
+std::atomic<uint64_t> g_newest_generation{0};
+
 }  // namespace
 
 ProgressTracker::ProgressTracker(EventSink sink, uint64_t total_items, Clock clock)
-    : sink_(std::move(sink)), clock_(std::move(clock)), total_items_(total_items) {
+    : generation_(++g_newest_generation), sink_(std::move(sink)), clock_(std::move(clock)), total_items_(total_items) {
     start_ = clock_();
     // Starting in the past makes the first throttled update report at once.
     last_report_ = start_ - std::chrono::milliseconds(100);
@@ -122,7 +125,7 @@ void ProgressTracker::emit_final() {
 }
 
 void ProgressTracker::send(const ScanProgress& progress) {
-    if (!sink_) return;
+    if (!sink_ || generation_ != g_newest_generation.load()) return;
     // A lost progress event must never stop the scan.
     try {
         sink_(std::string(kScanProgressEvent), Json(progress));

@@ -34,6 +34,9 @@ inline constexpr std::string_view kScanProgressEvent = "scan_progress";
 
 // One per scan. Every public operation takes the tracker's own lock, so the
 // counts in a report are consistent and reports leave in the order made.
+// Progress events carry no scan identity and the interface shows one scan at a
+// time, so the newest tracker owns the event: an older scan that the user left
+// keeps counting but stays silent instead of mixing into the newer page.
 class ProgressTracker {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -70,6 +73,7 @@ private:
     void send(const ScanProgress& progress);
 
     mutable std::mutex mutex_;
+    const uint64_t generation_;
     EventSink sink_;
     Clock clock_;
     std::string current_folder_;

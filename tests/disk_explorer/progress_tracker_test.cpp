@@ -168,5 +168,19 @@ TEST(ProgressTracker, AFailingSinkDoesNotStopTheScan) {
     EXPECT_EQ(tracker.counts().files, 1u);
 }
 
+TEST(ProgressTracker, ANewerScanSilencesTheOlderOne) {
+    Harness older_h, newer_h;
+    auto older = older_h.make(1);
+    older.emit_progress(std::nullopt);
+    auto newer = newer_h.make(1);
+    older.update_file("/old/a", 7);
+    older.emit_final();
+    newer.emit_final();
+    EXPECT_EQ(older_h.events.size(), 1u);  // only the report from before the newer scan began
+    EXPECT_EQ(older.counts().files, 1u);   // still counting for its own answer
+    ASSERT_EQ(newer_h.events.size(), 1u);
+    EXPECT_EQ(newer_h.events[0]["current_folder"], "Complete");
+}
+
 }  // namespace
 }  // namespace pelmora::disk_explorer
