@@ -85,7 +85,7 @@ describe('migrateSettings', () => {
     expect(migrated).not.toHaveProperty('somethingElse');
   });
 
-  it.each([-1, 2.5, Number.NaN])('maxDepth %s keeps 8', (maxDepth) => {
+  it.each([-1, 2.5, Number.NaN, 4_294_967_296])('maxDepth %s keeps 8', (maxDepth) => {
     expect(migrateSettings({ diskExplorer: { maxDepth } }).diskExplorer.maxDepth).toBe(8);
   });
 

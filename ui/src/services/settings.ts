@@ -1,5 +1,6 @@
 // The settings record: defaults, reading a stored record of any earlier form,
 // and merging changes.
+import { MAX_SCAN_DEPTH } from '../settings/inputRules';
 import { isThreshold, type Threshold } from './sizes';
 
 export const SETTINGS_KEY = 'pelmora_settings';
@@ -95,9 +96,12 @@ export function migrateSettings(stored: unknown): Settings {
   if (explorer) {
     const minFileSize = storedThreshold(explorer, 'minFileSizeMB', 'MB', 'minFileSize');
     if (minFileSize) result.diskExplorer.minFileSize = minFileSize;
-    // A depth the scan cannot take (negative, fractional) would make every scan fail.
+    // A depth the scan cannot take (negative, fractional, beyond its 32-bit
+    // count) would make every scan fail.
     const depth = explorer.maxDepth;
-    if (isNumber(depth) && Number.isInteger(depth) && depth >= 0) result.diskExplorer.maxDepth = depth;
+    if (isNumber(depth) && Number.isInteger(depth) && depth >= 0 && depth <= MAX_SCAN_DEPTH) {
+      result.diskExplorer.maxDepth = depth;
+    }
   }
 
   const largeFiles = section(record, 'largeFiles');
