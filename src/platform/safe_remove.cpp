@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace pelmora::platform {
 namespace {
@@ -15,6 +16,17 @@ constexpr int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool is_dot_or_dotdot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+// The id of the mount that holds `name` (links not followed), where the
+// kernel tells it. A bind mount of the same file system shares the device
+// number with what surrounds it, so only the mount id tells the two apart.
+std::optional<uint64_t> mount_id_at(int dirfd, const char* name, int flags) {
+    struct statx sx;
+    if (::statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0)
+        return std::nullopt;
+    if (!(sx.stx_mask & STATX_MNT_ID)) return std::nullopt;
+    return sx.stx_mnt_id;
 }
 
 // One folder being emptied: its open stream and its name inside the folder below it on the stack.
@@ -27,7 +39,8 @@ struct Frame {
 // so depth costs no stack.
 class TreeRemover {
 public:
-    TreeRemover(int top_dir, dev_t device) : top_dir_(top_dir), device_(device) {}
+    TreeRemover(int top_dir, dev_t device, std::optional<uint64_t> mount)
+        : top_dir_(top_dir), device_(device), mount_(mount) {}
     ~TreeRemover() {
         for (auto& f : stack_) ::closedir(f.stream);
     }
@@ -60,8 +73,10 @@ private:
             return;
         }
         struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_dev != device_) {
-            // Another file system mounted below the item: not ours to empty.
+        if (::fstat(fd, &st) != 0 || st.st_dev != device_ ||
+            (mount_ && mount_id_at(fd, "", AT_EMPTY_PATH) != mount_)) {
+            // Another file system, or a bind mount of any folder, mounted
+            // below the item: not ours to empty.
             ::close(fd);
             if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) note(errno);
             return;
@@ -102,6 +117,7 @@ private:
 
     int top_dir_;
     dev_t device_;
+    std::optional<uint64_t> mount_;  // unknown on kernels without mount ids
     std::vector<Frame> stack_;
     int first_error_ = 0;
 };
@@ -140,7 +156,7 @@ int remove_entry_at(int dir, const std::string& name) {
     struct stat st;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : errno;
-    return TreeRemover(dir, st.st_dev).run(name);
+    return TreeRemover(dir, st.st_dev, mount_id_at(dir, name.c_str(), 0)).run(name);
 }
 
 int unlink_file_at(int dir, const std::string& name) {

@@ -19,8 +19,8 @@ std::expected<UniqueFd, int> open_dir_no_links(const std::filesystem::path& abso
 
 // Removes `name` inside `dir`: a folder together with everything below it,
 // anything else (a symbolic link included) as a single entry. Never follows a
-// link and never descends into a folder of another file system (a mount point
-// below the item is left alone, and its removal fails). Removes as much as it
+// link and never descends into a mount point below the item (another file
+// system or a bind mount: it is left alone, and its removal fails). Removes as much as it
 // can and answers 0, or the first errno value met.
 int remove_entry_at(int dir, const std::string& name);
 

@@ -87,5 +87,23 @@ TEST(RemoveEntryAt, DoesNotEmptyAnotherFileSystemMountedBelow) {
     EXPECT_FALSE(fs::exists(tmp / "item" / "own.bin"));
 }
 
+// A bind mount shares the device number of the folder around it; emptying it
+// would remove the bound folder's files, which lie outside the item.
+TEST(RemoveEntryAt, DoesNotEmptyABindMountBelow) {
+    if (!test::running_as_root()) GTEST_SKIP() << "bind mounts need root";
+    TempDir tmp;
+    test::write_file(tmp / "elsewhere" / "sub" / "keep.bin", 10);
+    test::write_file(tmp / "item" / "own.bin", 10);
+    fs::create_directories(tmp / "item" / "mnt");
+    if (::mount((tmp / "elsewhere").c_str(), (tmp / "item" / "mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    auto parent = open_dir_no_links(tmp.path());
+    int err = remove_entry_at(parent->get(), "item");
+    ::umount((tmp / "item" / "mnt").c_str());
+    EXPECT_EQ(err, EBUSY);
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "sub" / "keep.bin"));
+    EXPECT_FALSE(fs::exists(tmp / "item" / "own.bin"));
+}
+
 }  // namespace
 }  // namespace pelmora::platform
