@@ -75,6 +75,7 @@ void delete_one(const DeletionTarget& target, const std::string& today, DeleteRe
         return skip_missing(target);
     }
     if (!platform::stat_at(dir->get(), target.name.c_str(), true)) return skip_missing(target);
+    if (!received_names_pinned(target, dir->get())) return skip_missing(target);
 
     if (is_log_folder_path(target.normalised) || is_log_folder_path(target.resolved_text())) {
         LOG_INFO(kTarget, "Deleting Pelmora rotated logs only (keeping current log)");

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dir_entries.hpp"
+
 namespace pelmora::cleanup {
 
 DeletionTarget pin_target(const std::string& received) {
@@ -20,6 +22,15 @@ DeletionTarget pin_target(const std::string& received) {
     t.parent = std::filesystem::path(buf);
     t.name = t.normalised.substr(slash + 1);
     return t;
+}
+
+bool received_names_pinned(const DeletionTarget& target, int parent_fd) {
+    // Trailing slashes are not part of the name: "link/" selects the link.
+    std::string text = target.received;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    auto by_text = platform::stat_path(text, false);
+    auto pinned = platform::stat_at(parent_fd, target.name.c_str(), false);
+    return by_text && pinned && by_text->dev == pinned->dev && by_text->ino == pinned->ino;
 }
 
 std::optional<Refusal> target_refusal(const DeletionTarget& target,

@@ -26,6 +26,12 @@ struct DeletionTarget {
 
 DeletionTarget pin_target(const std::string& received);
 
+// Whether the text as received reaches the pinned item itself. The lexical
+// form can name something the system does not: "file/.." names nothing, and
+// "link/.." the folder above the link's target. Only an item that both name
+// may be removed.
+bool received_names_pinned(const DeletionTarget& target, int parent_fd);
+
 // The rules applied to the lexical form and then to the resolved form.
 std::optional<Refusal> target_refusal(const DeletionTarget& target,
                                       const std::vector<std::string>& own_homes);

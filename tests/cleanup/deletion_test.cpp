@@ -107,6 +107,29 @@ TEST(DeleteFiles, MissingPathsAndDanglingLinksArePassedOver) {
     EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[]})");
 }
 
+// Dot-dot is resolved by text for the checks, but only an item that the path
+// as received also names on disk is removed: "file/.." names nothing, and
+// "link/.." lies above the link's target, not at the link's own folder.
+TEST(DeleteFiles, DotDotThatTheSystemResolvesElsewhereRemovesNothing) {
+    TempDir tmp;
+    test::write_file(tmp / "keep" / "notes.txt", 10);
+    test::write_file(tmp / "keep" / "other.txt", 10);
+    test::write_file(tmp / "elsewhere" / "e.txt", 10);
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "keep" / "link");
+    test::write_file(tmp / "gone" / "sub" / "x", 10);
+
+    auto answer = delete_ok({(tmp / "keep" / "notes.txt").string() + "/..",
+                             (tmp / "keep" / "link").string() + "/..",
+                             (tmp / "keep" / "link").string() + "/.",
+                             (tmp / "gone" / "sub").string() + "/.."});
+    EXPECT_EQ(answer["deleted_count"], 1);
+    EXPECT_TRUE(answer["failed"].empty());
+    EXPECT_TRUE(fs::exists(tmp / "keep" / "other.txt"));
+    EXPECT_TRUE(fs::is_symlink(tmp / "keep" / "link"));
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "e.txt"));
+    EXPECT_FALSE(fs::exists(tmp / "gone"));  // where text and system agree
+}
+
 TEST(DeleteFiles, RotatedLogsOnlyForTheProgramsLogFolder) {
     TempDir tmp;
     ScopedEnv home("HOME", tmp.path().string());
