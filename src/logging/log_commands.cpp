@@ -59,7 +59,8 @@ Reply set_debug_logging_command(bool enabled) {
         if (!ok) return fail("Failed to enable debug logging: " + platform::os_error_text(err));
         LOG_INFO(kTarget, "Debug logging enabled - will take effect on next launch");
     } else {
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        // ENOTDIR: a parent is a plain file, so the switch file cannot exist either.
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
             return fail("Failed to disable debug logging: " + platform::os_error_text(errno));
         LOG_INFO(kTarget, "Debug logging disabled - will take effect on next launch");
     }

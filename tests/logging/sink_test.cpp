@@ -205,6 +205,9 @@ TEST(DebugSwitch, TheRunningModeNeverChanges) {
     auto r = set_debug_logging_command(true);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().rfind("Failed to create config directory: ", 0), 0u) << r.error();
+    // There the switch file cannot exist, so switching off has nothing to remove.
+    auto off = set_debug_logging_command(false);
+    EXPECT_TRUE(off.has_value()) << off.error();
 }
 
 }  // namespace
