@@ -168,6 +168,12 @@ TEST(ScanDirectory, CommandAnswersRecordsAndTheMissingPathError) {
     auto missing = scan_directory_command("/nope", 1);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "Path does not exist: /nope");
+
+    // The part before the NUL exists, but the path asked for does not.
+    const std::string with_nul = tmp.path().string() + std::string(1, '\0') + "/nope";
+    auto nul = scan_directory_command(with_nul, 1);
+    ASSERT_FALSE(nul.has_value());
+    EXPECT_EQ(nul.error(), "Path does not exist: " + with_nul);
 }
 
 }  // namespace
