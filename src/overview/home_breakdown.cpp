@@ -127,10 +127,18 @@ bool path_starts_with(std::string_view path, std::string_view prefix) {
     return std::equal(q.parts.begin(), q.parts.end(), p.parts.begin());
 }
 
+// The deepest mount point that leads the path: Linux lists "/" before the
+// volumes mounted inside it, so the first match would always be the root
+// file system even when the home folder lives on its own partition.
 DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>& volumes) {
-    for (const auto& v : volumes)
-        if (path_starts_with(path, v.mount_point)) return disk_info_of(v);
-    return DiskInfo{"Unknown", "/", 0, 0, 0, 0.0};
+    const platform::Volume* best = nullptr;
+    size_t best_depth = 0;
+    for (const auto& v : volumes) {
+        if (!path_starts_with(path, v.mount_point)) continue;
+        const size_t depth = components_of(v.mount_point).parts.size();
+        if (!best || depth > best_depth) best = &v, best_depth = depth;
+    }
+    return best ? disk_info_of(*best) : DiskInfo{"Unknown", "/", 0, 0, 0, 0.0};
 }
 
 Result<DiskAnalysis> analyze_home_directory() {

@@ -154,7 +154,7 @@ TEST(HomeBreakdownNoHome, FailsWithoutAHomeFolder) {
     EXPECT_EQ(*out, "Could not find home directory");
 }
 
-TEST(HomeDisk, WholeComponentPrefixChoosesTheFirstVolume) {
+TEST(HomeDisk, WholeComponentPrefixChoosesTheDeepestVolume) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases = {
         {"/Users/ann", "/", true},           {"/Users/ann", "/Users", true},
         {"/Users/ann", "/Us", false},        {"/Users/ann/", "/Users/ann", true},
@@ -175,6 +175,8 @@ TEST(HomeDisk, WholeComponentPrefixChoosesTheFirstVolume) {
     std::vector<platform::Volume> volumes{volume("data", "/home", 100, 40), volume("root", "/", 1000, 10)};
     EXPECT_EQ(disk_holding("/home/ann", volumes).name, "data");
     EXPECT_EQ(disk_holding("/homework/ann", volumes).name, "root");
+    // The mount table lists "/" first; the home partition still wins.
+    EXPECT_EQ(disk_holding("/home/ann", {volumes[1], volumes[0]}).name, "data");
     DiskInfo d = disk_holding("/homework", {volumes[0]});
     EXPECT_EQ(d.name, "Unknown");
     EXPECT_EQ(d.mount_point, "/");
