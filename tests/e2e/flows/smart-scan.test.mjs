@@ -69,9 +69,16 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   await page.locator(`[data-path="${at('Library/Caches/com.example.browser')}"]`).click();
   assert.equal(await cacheRow.getByRole('checkbox').evaluate((box) => box.indeterminate), true);
 
+  // The warning holds the focus on Cancel: Enter selects nothing.
   const mailRow = page.locator('[data-category="mail_attachments"]');
+  const warning = page.getByRole('heading', { name: 'Review Required' });
   await mailRow.getByRole('checkbox').click();
-  await page.getByRole('heading', { name: 'Review Required' }).waitFor();
+  await warning.waitFor();
+  await page.keyboard.press('Enter');
+  await warning.waitFor({ state: 'detached' });
+  assert.equal(await mailRow.getByRole('checkbox').isChecked(), false);
+  await mailRow.getByRole('checkbox').click();
+  await warning.waitFor();
   await page.getByRole('button', { name: 'I understand, select anyway' }).click();
   assert.equal(await mailRow.getByRole('checkbox').isChecked(), true);
 

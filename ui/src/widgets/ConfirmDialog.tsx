@@ -10,7 +10,10 @@ export interface ConfirmDialogProps {
   onConfirm: () => void;
 }
 
-/** A modal question; a click outside it or Escape cancels. */
+/**
+ * A modal question; a click outside it or Escape cancels. The safe answer
+ * holds the focus, so a reflexive Enter never confirms a warning.
+ */
 export function ConfirmDialog({ title, children, cancelLabel, confirmLabel, onCancel, onConfirm }: ConfirmDialogProps) {
   useEffect(() => {
     const escape = (event: KeyboardEvent) => {
@@ -34,10 +37,10 @@ export function ConfirmDialog({ title, children, cancelLabel, confirmLabel, onCa
         <h2 id="ui-dialog-title">{title}</h2>
         <div className="ui-dialog-text">{children}</div>
         <div className="ui-dialog-buttons">
-          <button type="button" className="btn" onClick={onCancel}>
+          <button type="button" className="btn" autoFocus onClick={onCancel}>
             {cancelLabel}
           </button>
-          <button type="button" className="btn btn-warning" autoFocus onClick={onConfirm}>
+          <button type="button" className="btn btn-warning" onClick={onConfirm}>
             {confirmLabel}
           </button>
         </div>
