@@ -102,6 +102,7 @@ def report(title, ours, peer):
     print(f"ratio pelmora/du: {ours['wall'] / peer['wall']:.2f} (median wall), "
           f"{ours['best'] / peer['best']:.2f} (best wall), {ours['cpu'] / peer['cpu']:.2f} (cpu); "
           f"pelmora ran {ours['cpu'] / ours['wall']:.2f} cores' worth on average")
+    R.print_startup_cost()
 
 
 def main():

@@ -103,6 +103,14 @@ def report(title, results):
         cpu = "" if r is ours else f"{ours['cpu'] / r['cpu']:.2f}"
         print(f"{r['label']:<34} {r['median']:>9.3f} {r['best']:>8.3f} {r['cpu']:>7.2f} {r['rss_mib']:>13.1f} "
               f"{wall:>11} {cpu:>10}")
+    print_startup_cost()
+
+
+def print_startup_cost(runs=5):
+    """What a command that does no work costs: the process start that every Pelmora figure includes."""
+    start = measure("start-up", pelmora_argv("format_size", {"bytes": 0}), runs)
+    print(f"included in Pelmora's figures: process start {start['median']:.3f} s, "
+          f"{start['rss_mib']:.1f} MiB peak RSS (a command that does no work)")
 
 
 def pelmora_call(command, args, home):
