@@ -11,6 +11,13 @@
 #ifdef PELMORA_HAVE_SHELL
 #include "shell/shell.hpp"
 #endif
+#ifdef PELMORA_WINDOW_PROGRAM
+#include "platform/os_error.hpp"
+#include "shell/launch/window_launch.hpp"
+#endif
+#ifdef PELMORA_HAVE_WINDOW
+#include "platform/self_exec.hpp"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App cli{"Pelmora: find what takes space and clean it up"};
@@ -37,16 +44,32 @@ int main(int argc, char** argv) {
         pelmora::app::start_up();
         return pelmora::app::run_call(command, json_args, events);
     }
+#ifdef PELMORA_WINDOW_PROGRAM
+    // Before anything is set up: the window program starts the log itself.
+    if (!serve->parsed()) {
+        const int error = pelmora::shell::exec_window_program(argv);
+        std::fprintf(stderr, "pelmora: the window could not be started (%s); starting browser mode instead\n",
+                     pelmora::platform::os_error_text(error).c_str());
+    }
+#endif
+#ifdef PELMORA_HAVE_WINDOW
+    pelmora::platform::name_process("pelmora");
+#endif
     pelmora::app::start_up();
 #ifdef PELMORA_HAVE_SHELL
     int code = 0;
     if (serve->parsed()) {
         code = pelmora::shell::run_server(port);
+#ifdef PELMORA_HAVE_WINDOW
     } else if (auto window_code = pelmora::shell::run_window()) {
         code = *window_code;
     } else {
         std::fprintf(stderr, "pelmora: no display could be opened; starting browser mode instead\n");
         code = pelmora::shell::run_server(port);
+#else
+    } else {
+        code = pelmora::shell::run_server(port);
+#endif
     }
     // Scans that the user left behind may still run on their own threads;
     // end the process without tearing down objects they might still use.
