@@ -62,7 +62,25 @@ export async function nativeLog(home) {
  */
 export async function startServer(t, { home, env = {}, args = ['serve', '--port', '0'] } = {}) {
   home ??= await makeHome(t);
-  const fullEnv = { ...process.env, HOME: home, ...env };
+  const app = startPelmora(t, args, { ...process.env, HOME: home, ...env });
+  const match = await waitFor(
+    () => {
+      if (app.exited()) throw new Error(`pelmora serve exited early (${JSON.stringify(app.exited())}):\n${app.output()}`);
+      return /http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]+)/.exec(app.output());
+    },
+    { what: 'the browser-mode address' },
+  );
+  const [url, port, token] = match;
+  return { url, port: Number(port), token, origin: `http://127.0.0.1:${port}`, home, output: app.output };
+}
+
+/**
+ * Starts the binary with `args` and `env` (entries set to undefined are
+ * removed), collecting its output; it is ended with SIGTERM after the test
+ * unless it has exited. Answers { exited(), output() }.
+ */
+export function startPelmora(t, args, env) {
+  const fullEnv = { ...env };
   for (const [key, value] of Object.entries(fullEnv)) if (value === undefined) delete fullEnv[key];
   const child = spawn(BINARY, args, { env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
@@ -76,16 +94,7 @@ export async function startServer(t, { home, env = {}, args = ['serve', '--port'
     child.kill('SIGTERM');
     await gone;
   });
-
-  const match = await waitFor(
-    () => {
-      if (exited) throw new Error(`pelmora serve exited early (${JSON.stringify(exited)}):\n${output}`);
-      return /http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]+)/.exec(output);
-    },
-    { what: 'the browser-mode address' },
-  );
-  const [url, port, token] = match;
-  return { url, port: Number(port), token, origin: `http://127.0.0.1:${port}`, home, output: () => output };
+  return { exited: () => exited, output: () => output };
 }
 
 /** Debian's Chromium, headless, with a fresh profile of its own. */

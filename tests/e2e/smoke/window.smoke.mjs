@@ -4,12 +4,12 @@
 // command registry and come back (the interface's own start-up record lands
 // in the native log), Ctrl+, opens the settings screen, and Ctrl+Q quits.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
-import { BINARY, makeHome, nativeLog, waitFor, waitForLog } from '../lib/harness.mjs';
+import { makeHome, nativeLog, startPelmora, waitFor, waitForLog } from '../lib/harness.mjs';
 
 const run = promisify(execFile);
 const xdotool = async (...args) => (await run('xdotool', args)).stdout.trim();
@@ -34,23 +34,8 @@ async function seedLocalStorage(home, entries) {
 }
 
 function startWindow(t, home) {
-  const env = { ...process.env, HOME: home };
   // The web view's data belongs in the fixture home, not in the caller's folders.
-  delete env.XDG_DATA_HOME;
-  delete env.XDG_CACHE_HOME;
-  const child = spawn(BINARY, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  child.stdout.on('data', (chunk) => (output += chunk));
-  child.stderr.on('data', (chunk) => (output += chunk));
-  let exited = null;
-  child.on('exit', (code, signal) => (exited = { code, signal }));
-  t.after(async () => {
-    if (exited) return;
-    const gone = new Promise((resolve) => child.once('exit', resolve));
-    child.kill('SIGTERM');
-    await gone;
-  });
-  return { exited: () => exited, output: () => output };
+  return startPelmora(t, [], { ...process.env, HOME: home, XDG_DATA_HOME: undefined, XDG_CACHE_HOME: undefined });
 }
 
 test('the window loads the interface, bridges calls, opens Settings on Ctrl+, and quits', async (t) => {
