@@ -75,10 +75,7 @@ DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint3
 
 Reply scan_directory_command(const std::string& path, uint32_t depth) {
     LOG_INFO("pelmora_lib", fmt::format("Scanning directory: {} (depth: {})", path, depth));
-    // A NUL byte would hand the system a shorter path than the one asked
-    // for; no file has such a name.
-    if (path.find('\0') != std::string::npos ||
-        !platform::stat_path(path, true, platform::StatDetail::None)) {
+    if (!platform::stat_path(path, true, platform::StatDetail::None)) {
         std::string message = fmt::format("Path does not exist: {}", path);
         LOG_WARN("pelmora_lib", message);
         return fail(message);

@@ -90,7 +90,9 @@ std::optional<FileStat> stat_fd(int fd, StatDetail detail) {
 }
 
 std::optional<FileStat> stat_path(const std::filesystem::path& path, bool follow_link, StatDetail detail) {
-    if (path.empty()) return std::nullopt;
+    // A NUL byte would hand the system a shorter path than the one asked
+    // for; no file has such a name.
+    if (path.empty() || path.native().find('\0') != std::string::npos) return std::nullopt;
     return stat_at(AT_FDCWD, path.c_str(), follow_link, detail);
 }
 
