@@ -1,6 +1,6 @@
 #pragma once
 // The two small command bodies owned by the application itself.
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::app {
 

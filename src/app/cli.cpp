@@ -7,6 +7,7 @@
 
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
+#include "base/json_text.hpp"
 #include "logging/sink.hpp"
 
 namespace pelmora::app {
@@ -14,11 +15,12 @@ namespace pelmora::app {
 int run_call(const std::string& command, const std::optional<std::string>& json_args, bool events) {
     Json args = Json::object();
     if (json_args) {
-        args = Json::parse(*json_args, nullptr, false);
-        if (args.is_discarded()) {
-            std::cerr << "invalid JSON arguments: " << *json_args << "\n";
+        auto parsed = parse_outside_json(*json_args);
+        if (!parsed) {
+            std::cerr << "invalid JSON arguments (" << parsed.error() << ")\n";
             return 2;
         }
+        args = std::move(*parsed);
     }
     std::mutex out_mu;
     CallContext ctx;

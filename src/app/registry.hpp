@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/events.hpp"
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "logging/log.hpp"
 
 namespace pelmora {

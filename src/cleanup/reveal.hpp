@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::cleanup {
 

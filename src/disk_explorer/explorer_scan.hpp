@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/events.hpp"
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "disk_explorer/records.hpp"
 
 namespace pelmora::disk_explorer {

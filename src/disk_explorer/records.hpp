@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::disk_explorer {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "disk_explorer/explorer_scan.hpp"
 #include "disk_explorer/tree_rules.hpp"
 #include "disk_explorer/volumes.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "disk_explorer/records.hpp"
 #include "platform/mounts.hpp"
 

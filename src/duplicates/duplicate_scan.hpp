@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "duplicates/records.hpp"
 
 namespace pelmora::duplicates {

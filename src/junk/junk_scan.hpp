@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "junk/docker_scan.hpp"
 #include "junk/records.hpp"
 

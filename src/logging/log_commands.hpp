@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::logging {
 

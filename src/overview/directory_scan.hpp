@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "overview/records.hpp"
 
 namespace pelmora::overview {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "overview/records.hpp"
 #include "platform/mounts.hpp"
 

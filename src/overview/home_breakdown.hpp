@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "overview/records.hpp"
 #include "platform/mounts.hpp"
 

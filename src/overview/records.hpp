@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::overview {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::permissions {
 

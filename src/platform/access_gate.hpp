@@ -3,7 +3,7 @@
 // data, the privacy database), which the user opens for one application in
 // the system settings. Linux has no such gate: access is decided by the
 // ordinary file permissions alone, and there is no settings pane to open.
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::platform {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::platform {
 

@@ -3,7 +3,7 @@
 // (xdg-open on Linux). Started, not waited for.
 #include <string>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::platform {
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/command_thread.hpp"
+#include "base/json_text.hpp"
 #include "logging/log.hpp"
 #include "shell/assets.hpp"
 #include "shell/event_hub.hpp"
@@ -106,11 +107,12 @@ struct BrowserServer::Impl {
         std::string cmd = req.matches[1];
         Json args = Json::object();
         if (!req.body.empty()) {
-            args = Json::parse(req.body, nullptr, false);
-            if (args.is_discarded()) {
-                refuse(res, 400, "Malformed JSON body: the arguments must be one JSON object");
+            auto parsed = parse_outside_json(req.body);
+            if (!parsed) {
+                refuse(res, 400, "Malformed JSON body (" + parsed.error() + "): the arguments must be one JSON object");
                 return;
             }
+            args = std::move(*parsed);
             if (!args.is_object()) {
                 refuse(res, 400, "Malformed body: the arguments must be one JSON object");
                 return;

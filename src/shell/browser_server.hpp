@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/events.hpp"
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "shell/bridge.hpp"
 
 namespace pelmora::shell {

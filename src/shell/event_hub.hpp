@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 
 namespace pelmora::shell {
 

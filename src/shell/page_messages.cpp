@@ -1,5 +1,7 @@
 #include "shell/page_messages.hpp"
 
+#include "base/json_text.hpp"
+
 namespace pelmora::shell {
 namespace {
 
@@ -8,8 +10,10 @@ std::string js(const Json& value) { return value.dump(-1, ' ', true, Json::error
 }  // namespace
 
 Result<ParsedMessage> parse_page_message(std::string_view text) {
-    Json message = Json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return fail("the message is not a JSON object");
+    auto parsed = parse_outside_json(text);
+    if (!parsed) return fail("the message is not usable JSON: " + parsed.error());
+    Json& message = *parsed;
+    if (!message.is_object()) return fail("the message is not a JSON object");
     auto id = message.find("id");
     if (id == message.end() || !id->is_number()) return fail("the message has no numeric id");
     ParsedMessage parsed;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/reply.hpp"
+#include "base/reply.hpp"
 #include "shell/browser_server.hpp"
 #include "support/fixtures.hpp"
 

@@ -23,11 +23,6 @@ inline std::unexpected<std::string> fail(std::string message) {
 
 using Reply = Result<Json>;
 
-// The answer of a registered command whose body has not landed yet.
-inline std::unexpected<std::string> not_available(const std::string& command) {
-    return fail(command + " is not available yet");
-}
-
 // Converts a body's record result into a reply through the record's to_json.
 template <class T>
 Reply to_reply(const Result<T>& result) {
