@@ -1,13 +1,16 @@
 #include "platform/process.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <thread>
 
 #include "platform/os_error.hpp"
 
@@ -39,10 +42,14 @@ int spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, pid_t& p
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (out_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (err_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Own process group, so a timed-out tool is ended with what it started.
@@ -54,8 +61,7 @@ int spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, pid_t& p
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     auto args = c_argv(argv);
     int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -63,10 +69,17 @@ int spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, pid_t& p
     return rc;
 }
 
+// Appends what still fits below `limit`; the rest is dropped and noted.
+void keep(std::string& sink, bool& truncated, std::string_view chunk, size_t limit) {
+    size_t room = limit - std::min(limit, sink.size());
+    if (chunk.size() > room) truncated = true;
+    sink.append(chunk.substr(0, room));
+}
+
 }  // namespace
 
-Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
-                                  std::chrono::milliseconds timeout) {
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                                  size_t output_limit) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) return fail(os_error_text(errno));
     Fd out_r{out_pipe[0]}, out_w{out_pipe[1]};
@@ -82,11 +95,12 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
     auto deadline = std::chrono::steady_clock::now() + timeout;
     pollfd fds[2] = {{out_r.fd, POLLIN, 0}, {err_r.fd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
+    bool* truncated[2] = {&result.out_truncated, &result.err_truncated};
     int open_count = 2;
     char buf[65536];
     while (open_count > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             break;
@@ -100,7 +114,7 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
             if (got > 0) {
-                sinks[i]->append(buf, static_cast<size_t>(got));
+                keep(*sinks[i], *truncated[i], {buf, static_cast<size_t>(got)}, output_limit);
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 fds[i].fd = -1;
                 --open_count;
@@ -112,7 +126,8 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
     if (result.timed_out) {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         return result;
     }
     // Output closed: the tool has normally ended, but it may have handed its
@@ -125,7 +140,8 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
             result.timed_out = true;
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -142,7 +158,8 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
     if (int rc = spawn(argv, -1, -1, pid); rc != 0) return fail(os_error_text(rc));
     std::thread([pid] {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }).detach();
     return {};
 }

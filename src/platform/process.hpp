@@ -2,6 +2,7 @@
 // Starting external tools directly (never through a shell): arguments are
 // passed as they are, so nothing in them can change what runs.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,21 +11,29 @@
 
 namespace pelmora::platform {
 
+// Far more than any answer read from a tool, yet small enough that a tool
+// flooding its output costs little memory.
+inline constexpr size_t kDefaultOutputLimit = 4 * 1024 * 1024;
+
 struct ProcessOutput {
-    bool exited = false;    // ended normally (not by a signal, not timed out)
-    int exit_code = -1;     // valid when exited
-    bool timed_out = false; // killed because it did not end in time
+    bool exited = false;     // ended normally (not by a signal, not timed out)
+    int exit_code = -1;      // valid when exited
+    bool timed_out = false;  // killed because it did not end in time
     std::string out;
     std::string err;
+    bool out_truncated = false;  // the tool wrote more to standard output than was kept
+    bool err_truncated = false;  // likewise for standard error
 
     bool success() const { return exited && exit_code == 0; }
 };
 
 // Runs argv (argv[0] looked up on PATH), collects its output and waits at most
-// `timeout`; a process still running then is killed. Fails with the system's
-// error text when the program cannot be started.
-Result<ProcessOutput> run_process(const std::vector<std::string>& argv,
-                                  std::chrono::milliseconds timeout);
+// `timeout`; a process still running then is killed. Keeps the first
+// `output_limit` bytes of each stream and reads and drops the rest, so the
+// tool never stalls on a full pipe. Fails with the system's error text when
+// the program cannot be started.
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                                  size_t output_limit = kDefaultOutputLimit);
 
 // Starts argv without waiting for it; the child is reaped in the background.
 // Fails with the system's error text when the program cannot be started.
