@@ -115,8 +115,11 @@ def main():
     if R.have("jdupes"):
         results.append(R.measure("jdupes -r", ["jdupes", "-r", "-q", *roots], opts.runs))
     if R.have("rmlint"):
+        # rmlint replaces its output target with a file of its own (renaming what was there), so the
+        # target is a file in a folder of ours: never /dev/null, which it would turn into a plain file.
         with tempfile.TemporaryDirectory() as cwd:
-            results.append(R.measure("rmlint -T df", ["rmlint", "-T", "df", "-o", "fdupes:/dev/null", *roots],
+            out = os.path.join(cwd, "rmlint.fdupes")
+            results.append(R.measure("rmlint -T df", ["rmlint", "-T", "df", "-o", f"fdupes:{out}", *roots],
                                      opts.runs, cwd=cwd))
     if R.have("fdupes"):
         results.append(R.measure("fdupes -r", ["fdupes", "-r", "-q", *roots], opts.runs))
