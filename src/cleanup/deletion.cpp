@@ -131,7 +131,7 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
     LOG_INFO(kTarget, fmt::format("Docker items in deletion request: {}", quoted_list(docker_paths)),
              {"docker_count", docker_paths.size()});
     if (!docker_paths.empty()) {
-        run_docker_cleanup();
+        for (auto& timed_out : run_docker_cleanup()) result.failed.push_back(std::move(timed_out));
         result.deleted_count += docker_paths.size();
     }
 

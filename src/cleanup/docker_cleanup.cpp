@@ -47,16 +47,24 @@ const PruneStep kSteps[] = {
 
 }  // namespace
 
-void run_docker_cleanup(std::chrono::milliseconds step_timeout) {
+std::vector<std::string> run_docker_cleanup(std::chrono::milliseconds step_timeout) {
     LOG_INFO(kTarget, "Running Docker cleanup sequence");
+    std::vector<std::string> failed;
     for (const auto& step : kSteps) {
         LOG_INFO(kTarget, step.announce);
         auto run = platform::run_process(step.argv, step_timeout);
         if (!run) continue;
-        if (run->timed_out)
+        const std::string command = fmt::format("{}", fmt::join(step.argv, " "));
+        if (run->timed_out) {
             LOG_WARN(
-                kTarget, fmt::format("Docker command timed out: {}", fmt::join(step.argv, " ")),
+                kTarget, fmt::format("Docker command timed out: {}", command),
                 {"timeout_seconds", std::chrono::duration_cast<std::chrono::seconds>(step_timeout).count()});
+            failed.push_back(fmt::format("{}: timed out after {:g} s and was stopped", command,
+                                         std::chrono::duration<double>(step_timeout).count()));
+        }
+        if (run->out_truncated || run->err_truncated)
+            LOG_WARN(kTarget, fmt::format("Docker command output was cut: {}", command),
+                     {"kept_bytes", run->out.size() + run->err.size()});
         LOG_INFO(kTarget, fmt::format(fmt::runtime(step.output_label), trimmed(run->out)));
         if (step.stderr_label) {
             if (!run->err.empty())
@@ -64,6 +72,7 @@ void run_docker_cleanup(std::chrono::milliseconds step_timeout) {
         }
     }
     LOG_INFO(kTarget, "Docker cleanup completed");
+    return failed;
 }
 
 }  // namespace pelmora::cleanup

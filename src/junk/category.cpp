@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/saturating.hpp"
+
 namespace pelmora::junk {
 
 void sort_largest_first(std::vector<JunkItem>& items) {
@@ -18,8 +20,8 @@ JunkCategory make_category(const CatalogueEntry& entry, std::vector<JunkItem> it
                           .items = std::move(items),
                           .safe_to_delete = entry.safe_to_delete};
     for (const auto& item : category.items) {
-        category.size += item.size;
-        category.file_count += item.file_count;
+        category.size = saturating_add(category.size, item.size);
+        category.file_count = saturating_add(category.file_count, item.file_count);
     }
     return category;
 }

@@ -11,7 +11,7 @@ namespace pelmora::junk {
 void sort_largest_first(std::vector<JunkItem>& items);
 
 // The entry's texts and flag with `items` as given, size and file count
-// summed over them.
+// summed over them (a sum too large to hold stays at the largest value).
 JunkCategory make_category(const CatalogueEntry& entry, std::vector<JunkItem> items);
 
 }  // namespace pelmora::junk

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/saturating.hpp"
 #include "junk/catalogue.hpp"
 #include "junk/category.hpp"
 #include "junk/docker_size.hpp"
@@ -31,17 +33,37 @@ struct ToolAnswer {
     std::string out;  // valid UTF-8
 };
 
-// Runs docker directly (no shell) and waits at most `timeout`; a tool still
-// running then is ended and counts as failed.
-ToolAnswer run_docker(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
+using Clock = std::chrono::steady_clock;
+
+// When the scan's docker calls must all have ended.
+struct Deadline {
+    Clock::time_point at;
+    std::chrono::milliseconds budget;
+};
+
+// Runs docker directly (no shell) for at most what is left of the scan's
+// budget; a tool still running then is ended and counts as failed, and so
+// does an answer too long to have been kept whole.
+ToolAnswer run_docker(const std::vector<std::string>& args, const Deadline& deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - Clock::now());
+    if (left.count() <= 0) {
+        LOG_WARN(kLogTarget, "Docker command skipped: the scan's time for Docker is used up",
+                 {"command", args.front()}, {"budget_ms", static_cast<int64_t>(deadline.budget.count())});
+        return {Outcome::Failed, {}};
+    }
     std::vector<std::string> argv{"docker"};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto run = platform::run_process(argv, timeout);
+    auto run = platform::run_process(argv, left);
     if (!run) return {};
     if (run->timed_out)
         LOG_WARN(kLogTarget, "Docker command did not answer in time", {"command", args.front()},
-                 {"timeout_ms", static_cast<int64_t>(timeout.count())});
+                 {"timeout_ms", static_cast<int64_t>(left.count())});
     if (!run->success()) return {Outcome::Failed, {}};
+    if (run->out_truncated) {
+        LOG_WARN(kLogTarget, "Docker command answered more than can be read", {"command", args.front()},
+                 {"kept_bytes", run->out.size()});
+        return {Outcome::Failed, {}};
+    }
     return {Outcome::Succeeded, platform::lossy_utf8(run->out)};
 }
 
@@ -54,15 +76,15 @@ JunkItem docker_item(std::string path, std::string name, uint64_t size, uint64_t
                     .item_type = "docker"};
 }
 
-void add_dangling_images(std::vector<JunkItem>& items, std::chrono::milliseconds timeout) {
-    auto answer = run_docker({"images", "-f", "dangling=true", "--format", "{{.Size}}"}, timeout);
+void add_dangling_images(std::vector<JunkItem>& items, const Deadline& deadline) {
+    auto answer = run_docker({"images", "-f", "dangling=true", "--format", "{{.Size}}"}, deadline);
     if (answer.outcome != Outcome::Succeeded) return;
     uint64_t count = 0, total = 0;
     for (auto line : split_lines(answer.out)) {
         // An image that reports no size is nothing to reclaim.
         if (uint64_t size = parse_docker_size(trim(line)); size > 0) {
             ++count;
-            total += size;
+            total = saturating_add(total, size);
         }
     }
     if (total > 0)
@@ -70,13 +92,13 @@ void add_dangling_images(std::vector<JunkItem>& items, std::chrono::milliseconds
             docker_item("docker:dangling_images", fmt::format("Dangling Images ({})", count), total, count));
 }
 
-void add_stopped_containers(std::vector<JunkItem>& items, std::chrono::milliseconds timeout) {
-    auto answer = run_docker({"ps", "-a", "-f", "status=exited", "--format", "{{.Size}}"}, timeout);
+void add_stopped_containers(std::vector<JunkItem>& items, const Deadline& deadline) {
+    auto answer = run_docker({"ps", "-a", "-f", "status=exited", "--format", "{{.Size}}"}, deadline);
     if (answer.outcome != Outcome::Succeeded) return;
     uint64_t count = 0, total = 0;
     for (auto line : split_lines(answer.out)) {
         // "1.09kB (virtual 1.2GB)": only the container's own layer is freed.
-        total += parse_docker_size(trim(before_paren(line)));
+        total = saturating_add(total, parse_docker_size(trim(before_paren(line))));
         ++count;
     }
     // Stopped containers are offered even when they hold no bytes.
@@ -95,8 +117,9 @@ std::vector<std::string_view> split_tabs(std::string_view line) {
     }
 }
 
-void add_build_cache(std::vector<JunkItem>& items, std::chrono::milliseconds timeout) {
-    auto answer = run_docker({"system", "df", "--format", "{{.Type}}\t{{.Size}}\t{{.Reclaimable}}"}, timeout);
+void add_build_cache(std::vector<JunkItem>& items, const Deadline& deadline) {
+    auto answer =
+        run_docker({"system", "df", "--format", "{{.Type}}\t{{.Size}}\t{{.Reclaimable}}"}, deadline);
     if (answer.outcome != Outcome::Succeeded) return;
     for (auto line : split_lines(answer.out)) {
         auto fields = split_tabs(line);
@@ -109,9 +132,10 @@ void add_build_cache(std::vector<JunkItem>& items, std::chrono::milliseconds tim
 
 }  // namespace
 
-std::optional<JunkCategory> scan_docker(const DockerTimeouts& timeouts) {
+std::optional<JunkCategory> scan_docker(const DockerBudget& budget) {
+    const Deadline deadline{Clock::now() + budget.total, budget.total};
     LOG_DEBUG(kLogTarget, "Checking for Docker installation");
-    auto probe = run_docker({"version", "--format", "{{.Server.Version}}"}, timeouts.probe);
+    auto probe = run_docker({"version", "--format", "{{.Server.Version}}"}, deadline);
     if (probe.outcome == Outcome::NotStarted) return std::nullopt;
     if (probe.outcome == Outcome::Failed) {
         LOG_DEBUG(kLogTarget, "Docker not available or not running");
@@ -119,9 +143,9 @@ std::optional<JunkCategory> scan_docker(const DockerTimeouts& timeouts) {
     }
 
     std::vector<JunkItem> items;
-    add_dangling_images(items, timeouts.measure);
-    add_stopped_containers(items, timeouts.measure);
-    add_build_cache(items, timeouts.measure);
+    add_dangling_images(items, deadline);
+    add_stopped_containers(items, deadline);
+    add_build_cache(items, deadline);
 
     // Docker's items keep their fixed order, and the category counts items,
     // not files.

@@ -8,15 +8,16 @@
 
 namespace pelmora::junk {
 
-// How long each docker invocation may take before it is ended and treated
-// as failed, so an unresponsive daemon never holds the scan.
-struct DockerTimeouts {
-    std::chrono::milliseconds probe{10'000};
-    std::chrono::milliseconds measure{60'000};
+// All docker calls of one scan share this much time: each call may take
+// what the earlier ones left, so a tool that answers the probe and then
+// stalls holds the scan no longer than this in all.
+struct DockerBudget {
+    std::chrono::milliseconds total{30'000};
 };
 
 // The complete `docker` category, or nothing when the tool cannot be
-// started or its daemon does not answer.
-std::optional<JunkCategory> scan_docker(const DockerTimeouts& timeouts = {});
+// started or its daemon does not answer. A measurement that fails, runs out
+// of time or answers more than can be read leaves only its own items out.
+std::optional<JunkCategory> scan_docker(const DockerBudget& budget = {});
 
 }  // namespace pelmora::junk

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/saturating.hpp"
 #include "junk/catalogue.hpp"
 #include "junk/children_scan.hpp"
 #include "junk/folder_walks.hpp"
@@ -71,8 +72,8 @@ Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options) {
     for (const auto& entry : catalogue()) {
         auto category = build_category(entry, *home, options);
         if (!category) continue;
-        result.total_size += category->size;
-        result.total_files += category->file_count;
+        result.total_size = saturating_add(result.total_size, category->size);
+        result.total_files = saturating_add(result.total_files, category->file_count);
         result.categories.push_back(std::move(*category));
     }
     // Stable, so categories of equal size keep catalogue order.

@@ -7,7 +7,7 @@
 namespace pelmora::junk {
 
 struct JunkScanOptions {
-    DockerTimeouts docker;
+    DockerBudget docker;
 };
 
 // The whole junk scan over the current user's home folder: every catalogue

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/saturating.hpp"
+#include "cleanup/log_capture.hpp"
 #include "fake_docker.hpp"
 #include "junk/catalogue.hpp"
+#include "junk/junk_scan.hpp"
+#include "platform/process.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::junk {
@@ -13,10 +23,19 @@ using test::FakeDocker;
 using test::ScopedEnv;
 using test::TempDir;
 
-// Short bounds keep the hanging-tool cases to a few seconds (the fake hangs
-// for 30 s), yet leave a loaded machine time to start the answering fakes.
-const DockerTimeouts kQuick{.probe = std::chrono::milliseconds(3000),
-                            .measure = std::chrono::milliseconds(3000)};
+// Time enough for the answering fakes on a loaded machine; only a case with
+// a hanging fake waits for all of it.
+const DockerBudget kAmple{.total = std::chrono::seconds(20)};
+// The hanging fakes sleep 30 s: this short a budget is all such a case waits.
+const DockerBudget kShort{.total = std::chrono::milliseconds(500)};
+
+constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+
+bool has_warning(const std::vector<std::string>& lines, const std::string& text) {
+    return std::ranges::any_of(lines, [&](const std::string& l) {
+        return l.find(" WARN ") != std::string::npos && l.find(text) != std::string::npos;
+    });
+}
 
 struct ExpectedItem {
     std::string path;
@@ -36,7 +55,7 @@ void expect_items(const JunkCategory& category, const std::vector<ExpectedItem>&
         EXPECT_EQ(item.file_count, expected[i].file_count) << item.path;
         EXPECT_FALSE(item.is_directory);
         EXPECT_EQ(item.item_type, "docker");
-        total += expected[i].size;
+        total = saturating_add(total, expected[i].size);
     }
     EXPECT_EQ(category.size, total);
     EXPECT_EQ(category.file_count, expected.size());  // items, not files
@@ -45,7 +64,7 @@ void expect_items(const JunkCategory& category, const std::vector<ExpectedItem>&
 TEST(DockerScan, NotInstalledGivesNoCategory) {
     TempDir empty_path;
     ScopedEnv path("PATH", empty_path.path().string());
-    EXPECT_FALSE(scan_docker(kQuick).has_value());
+    EXPECT_FALSE(scan_docker(kAmple).has_value());
 }
 
 TEST(DockerScan, DaemonDownGivesNoCategoryAndSkipsTheMeasurements) {
@@ -53,7 +72,7 @@ TEST(DockerScan, DaemonDownGivesNoCategoryAndSkipsTheMeasurements) {
     docker.answer("version", "Cannot connect to the Docker daemon\n", 1);
     docker.answer("images", "1GB\n");
     ScopedEnv path("PATH", docker.path_env());
-    EXPECT_FALSE(scan_docker(kQuick).has_value());
+    EXPECT_FALSE(scan_docker(kAmple).has_value());
     EXPECT_EQ(docker.calls(), std::vector<std::string>{"version --format {{.Server.Version}}"});
 }
 
@@ -71,7 +90,7 @@ TEST(DockerScan, MeasuresImagesContainersAndBuildCacheInFixedOrder) {
                   "Build Cache\t3GB\t 850MB (28%) \n");
     ScopedEnv path("PATH", docker.path_env());
 
-    auto category = scan_docker(kQuick);
+    auto category = scan_docker(kAmple);
     ASSERT_TRUE(category.has_value());
     EXPECT_EQ(category->id, "docker");
     EXPECT_EQ(category->name, "Docker");
@@ -99,7 +118,7 @@ TEST(DockerScan, NothingToReclaimStillGivesTheCategory) {
     docker.answer("system", "Images\t1GB\t0B (0%)\nBuild Cache\t0B\t0B\n");
     ScopedEnv path("PATH", docker.path_env());
 
-    auto category = scan_docker(kQuick);
+    auto category = scan_docker(kAmple);
     ASSERT_TRUE(category.has_value());
     expect_items(*category, {});
 }
@@ -112,7 +131,7 @@ TEST(DockerScan, EmptyStoppedContainersAreStillOffered) {
     docker.answer("system", "Build Cache\t1GB\n");  // fewer than three fields: ignored
     ScopedEnv path("PATH", docker.path_env());
 
-    auto category = scan_docker(kQuick);
+    auto category = scan_docker(kAmple);
     ASSERT_TRUE(category.has_value());
     expect_items(*category, {{"docker:containers", "Stopped Containers (2)", 0, 2}});
 }
@@ -125,31 +144,106 @@ TEST(DockerScan, AFailingMeasurementLeavesOnlyItsPartOut) {
     docker.answer("system", "Build Cache\t1GB\t512MB\n");
     ScopedEnv path("PATH", docker.path_env());
 
-    auto category = scan_docker(kQuick);
+    auto category = scan_docker(kAmple);
     ASSERT_TRUE(category.has_value());
     expect_items(*category, {{"docker:containers", "Stopped Containers (1)", 2ull * 1024 * 1024, 1},
                              {"docker:buildcache", "Build Cache", 512ull * 1024 * 1024, 1}});
 }
 
-TEST(DockerScan, AHangingToolIsEndedAndTreatedAsFailed) {
-    {
-        FakeDocker docker;
-        docker.hang("version", "24.0.7\n");
-        ScopedEnv path("PATH", docker.path_env());
-        // Were the probe waited for until it ended, it would succeed.
-        EXPECT_FALSE(scan_docker(kQuick).has_value());
-    }
-    {
-        FakeDocker docker;
-        docker.answer("version", "24.0.7\n");
-        docker.hang("images", "1GB\n");
-        docker.answer("ps", "1kB\n");
-        docker.answer("system", "");
-        ScopedEnv path("PATH", docker.path_env());
-        auto category = scan_docker(kQuick);
-        ASSERT_TRUE(category.has_value());
-        expect_items(*category, {{"docker:containers", "Stopped Containers (1)", 1024, 1}});
-    }
+TEST(DockerScan, AHangingProbeGivesNoCategory) {
+    FakeDocker docker;
+    docker.hang("version", "24.0.7\n");
+    ScopedEnv path("PATH", docker.path_env());
+    // Were the probe waited for until it ended, it would succeed.
+    EXPECT_FALSE(scan_docker(kShort).has_value());
+}
+
+// One budget for the whole scan, not one per call: after a measurement used
+// it up, the later ones are not started at all, and what was found before
+// still makes the category.
+TEST(DockerScan, AHangingMeasurementUsesUpTheScansTimeAndKeepsWhatWasFound) {
+    FakeDocker docker;
+    docker.answer("version", "24.0.7\n");
+    docker.answer("images", "1GB\n");
+    docker.hang("ps", "1kB\n");
+    docker.answer("system", "Build Cache\t1GB\t512MB\n");
+    ScopedEnv path("PATH", docker.path_env());
+    test::LogCapture capture;
+
+    auto category = scan_docker(kShort);
+    ASSERT_TRUE(category.has_value());
+    expect_items(*category, {{"docker:dangling_images", "Dangling Images (1)", 1ull << 30, 1}});
+    EXPECT_EQ(docker.calls(), (std::vector<std::string>{
+                                  "version --format {{.Server.Version}}",
+                                  "images -f dangling=true --format {{.Size}}",
+                                  "ps -a -f status=exited --format {{.Size}}",
+                              }));
+    auto lines = capture.lines();
+    EXPECT_TRUE(has_warning(lines, "Docker command did not answer in time command=ps"));
+    EXPECT_TRUE(has_warning(lines,
+                            "Docker command skipped: the scan's time for Docker is used "
+                            "up command=system budget_ms=500"));
+}
+
+// A tool that answers more than is kept: the answer is incomplete (its last
+// line may be cut), so that measurement counts as failed.
+TEST(DockerScan, AnOverlongAnswerLeavesOnlyItsPartOut) {
+    FakeDocker docker;
+    docker.answer("version", "24.0.7\n");
+    docker.flood("images", platform::kDefaultOutputLimit + 65536);
+    docker.answer("ps", "2MB\n");
+    docker.answer("system", "");
+    ScopedEnv path("PATH", docker.path_env());
+    test::LogCapture capture;
+
+    auto category = scan_docker(kAmple);
+    ASSERT_TRUE(category.has_value());
+    expect_items(*category, {{"docker:containers", "Stopped Containers (1)", 2ull << 20, 1}});
+    EXPECT_TRUE(has_warning(capture.lines(),
+                            "Docker command answered more than can be read command=images "
+                            "kept_bytes=" +
+                                std::to_string(platform::kDefaultOutputLimit)));
+}
+
+// Sizes too large to hold stay at the largest value instead of wrapping
+// round to a small one (two of them plus 5 B once gave 3).
+TEST(DockerScan, TotalsSaturate) {
+    FakeDocker docker;
+    docker.answer("version", "24.0.7\n");
+    docker.answer("images", "99999999999TB\n99999999999TB\n5B\n");
+    docker.answer("ps", "99999999999TB\n5B (virtual 1GB)\n99999999999TB\n");
+    docker.answer("system", "Build Cache\t1TB\t99999999999TB\nBuild Cache\t1TB\t99999999999TB\n");
+    ScopedEnv path("PATH", docker.path_env());
+
+    auto category = scan_docker(kAmple);
+    ASSERT_TRUE(category.has_value());
+    expect_items(*category, {
+                                {"docker:dangling_images", "Dangling Images (3)", kMax, 3},
+                                {"docker:containers", "Stopped Containers (3)", kMax, 3},
+                                {"docker:buildcache", "Build Cache", kMax, 1},
+                                {"docker:buildcache", "Build Cache", kMax, 1},
+                            });
+    EXPECT_EQ(category->size, kMax);
+}
+
+TEST(DockerScan, JunkScanTotalsSaturate) {
+    TempDir home;
+    test::write_file(home / "Library" / "Caches" / "app.cache", 5);
+    FakeDocker docker;
+    docker.answer("version", "24.0.7\n");
+    docker.answer("images", "99999999999TB\n");
+    docker.answer("ps", "");
+    docker.answer("system", "");
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv path("PATH", docker.path_env());
+
+    auto result = scan_junk_files_sync({.docker = kAmple});
+    ASSERT_TRUE(result.has_value()) << result.error();
+    ASSERT_GE(result->categories.size(), 2u);
+    EXPECT_EQ(result->categories[0].id, "docker");
+    EXPECT_EQ(result->categories[1].id, "user_cache");
+    EXPECT_EQ(result->categories[1].size, 5u);
+    EXPECT_EQ(result->total_size, kMax);
 }
 
 }  // namespace

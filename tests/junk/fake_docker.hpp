@@ -16,6 +16,9 @@ public:
     // `docker <command> ...` sleeps far longer than any test timeout, then
     // answers `out` with success: only a bounded wait keeps it out.
     void hang(const std::string& command, const std::string& out);
+    // `docker <command> ...` prints `bytes` bytes of "1GB" lines, then
+    // succeeds: only a cap on what is kept keeps it out of memory.
+    void flood(const std::string& command, size_t bytes);
     std::vector<std::string> calls() const { return tools_.calls("docker"); }
     std::string path_env() const { return tools_.path_env(); }
 
