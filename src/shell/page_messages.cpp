@@ -10,9 +10,9 @@ std::string js(const Json& value) { return value.dump(-1, ' ', true, Json::error
 }  // namespace
 
 Result<ParsedMessage> parse_page_message(std::string_view text) {
-    auto parsed = parse_outside_json(text);
-    if (!parsed) return fail("the message is not usable JSON: " + parsed.error());
-    Json& message = *parsed;
+    auto text_value = parse_outside_json(text);
+    if (!text_value) return fail("the message is not usable JSON: " + text_value.error());
+    Json& message = *text_value;
     if (!message.is_object()) return fail("the message is not a JSON object");
     auto id = message.find("id");
     if (id == message.end() || !id->is_number()) return fail("the message has no numeric id");

@@ -29,6 +29,13 @@ TEST(Cli, AnswersOnStdoutErrorsOnStderrWithExitCodes) {
 
     auto malformed = run_pelmora({"call", "format_size", "{bytes"}, env);
     EXPECT_EQ(malformed.exit_code, 2);
+
+    // Deep nesting used to crash the process while the arguments were copied.
+    std::string deep = R"({"paths": )" + std::string(60000, '[') + std::string(60000, ']') + "}";
+    auto nested = run_pelmora({"call", "delete_files", deep}, env);
+    EXPECT_EQ(nested.exit_code, 2);
+    EXPECT_NE(nested.err.find("invalid JSON arguments (JSON nested deeper than 64 levels)"), std::string::npos)
+        << nested.err;
 }
 
 TEST(Cli, DebugSwitchTakesEffectAtTheNextLaunch) {

@@ -44,6 +44,11 @@ TEST(PageMessages, MessagesWithoutNumericIdCannotBeAnswered) {
     for (const char* text : {"", "not json", "[1]", R"({"cmd": "x"})", R"({"id": "7", "cmd": "x"})"}) {
         EXPECT_FALSE(parse_page_message(text).has_value()) << text;
     }
+    std::string deep = R"({"id": 1, "cmd": "delete_files", "args": {"paths": )" + std::string(60000, '[') +
+                       std::string(60000, ']') + "}}";
+    auto refused = parse_page_message(deep);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("nested deeper"), std::string::npos);
 }
 
 TEST(PageMessages, BadFieldsWithAnIdAreAnsweredWithAnError) {
