@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mounts.hpp"
+
 namespace pelmora::platform::detail {
 namespace {
 
@@ -83,6 +85,7 @@ struct Walk {
     int max_queued = 0;  // subtrees waiting for a thread, each holding its folder's descriptor
     size_t window = kOpenWindow;
     Part root_slot;
+    const MountsBelow* skipped = nullptr;  // null when no skipped mount lies below the root
 };
 
 std::string path_of(const DirNode* n) {
@@ -245,8 +248,11 @@ private:
         const WalkOps& ops = w_.ops;
         const int fd = f.fd.get();
         const uint32_t depth = f.node->depth + 1;
+        // Only a folder that holds a skipped mount point costs a look-up per entry.
+        const bool holds_skipped = w_.skipped && w_.skipped->holders.contains(path_);
         DirReader reader(fd, buf_.get(), kListBuffer);
         while (auto raw = reader.next()) {
+            if (holds_skipped && is_skipped(raw->name)) continue;
             const char* cname = raw->name.data();  // NUL-terminated inside the listing buffer
             EntryType type = raw->type;
             std::optional<FileStat> st;
@@ -311,6 +317,14 @@ private:
             path_.resize(base);
         }
         if (reader.error() != 0) f.node->listed = false;
+    }
+
+    bool is_skipped(std::string_view name) {
+        const size_t base = path_.size();
+        append_path_component(path_, name);
+        const bool skipped = w_.skipped->points.contains(path_);
+        path_.resize(base);
+        return skipped;
     }
 
     void enforce_window() {
@@ -405,6 +419,15 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
         return ops.make();
     }
     Walk w{options, ops, nullptr, {}, 0, kOpenWindow, {}};
+    // Read once per walk (the live table only when it changed), held until the walk ends.
+    std::shared_ptr<const NonDiskMounts> live;
+    const NonDiskMounts* mounts = options.skipped_mounts;
+    if (!mounts) {
+        live = current_non_disk_mounts();
+        mounts = live.get();
+    }
+    const MountsBelow below = mounts_below(*mounts, root);
+    if (!below.points.empty()) w.skipped = &below;
     auto* node = new DirNode;
     node->name = root_text;
     node->stat = *st;

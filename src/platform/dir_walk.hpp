@@ -5,8 +5,10 @@
 // O_NOFOLLOW, getdents64, statx relative to the folder), across the cores
 // where the tree is wide, with a small bound on open descriptors and no
 // recursion (a 10,000-level chain is fine). Unreadable entries are skipped
-// silently. Names and paths are raw bytes; converting them to text is the
-// caller's job.
+// silently, and so are the mount points of non-disk file systems below the
+// root (proc, sysfs, tmpfs, network shares, ...; see mounts.hpp): neither
+// entered nor reported. The root itself is never skipped. Names and paths are
+// raw bytes; converting them to text is the caller's job.
 //
 // Results are folded bottom-up through a visitor, and although subtrees are
 // walked in parallel, the visitor sees every folder's entries in listing
@@ -52,6 +54,8 @@ namespace pelmora::platform {
 
 inline constexpr uint32_t kUnlimitedDepth = UINT32_MAX;
 
+struct NonDiskMounts;
+
 struct WalkOptions {
     // A symbolic link at the starting path is followed (never below it).
     bool follow_root_link = true;
@@ -68,6 +72,8 @@ struct WalkOptions {
     bool follow_links = false;
     // Walk wide trees on several cores. Off: everything on the calling thread.
     bool parallel = true;
+    // The mount points left out below the root; null: the live mount table's.
+    const NonDiskMounts* skipped_mounts = nullptr;
 };
 
 // One entry as the visitor sees it; the views are valid only during the call.

@@ -1,13 +1,21 @@
 #include "platform/mounts.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
+#include <unordered_map>
+
+#include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
 namespace {
@@ -15,9 +23,8 @@ namespace {
 std::string unescape_octal(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() &&
-            s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' && s[i + 2] <= '7' &&
-            s[i + 3] >= '0' && s[i + 3] <= '7') {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
+            s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
             out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {
@@ -54,20 +61,26 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         auto parts = split_spaces(line);
         // id parent major:minor root mount-point options [optional...] - type source super-options
         size_t dash = 0;
         for (size_t i = 6; i < parts.size(); ++i)
-            if (parts[i] == "-") { dash = i; break; }
+            if (parts[i] == "-") {
+                dash = i;
+                break;
+            }
         if (dash == 0 || dash + 1 >= parts.size()) continue;
         MountEntry e;
         auto devs = parts[2];
         auto colon = devs.find(':');
         if (colon == std::string_view::npos) continue;
-        unsigned maj = static_cast<unsigned>(std::strtoul(std::string(devs.substr(0, colon)).c_str(), nullptr, 10));
-        unsigned min = static_cast<unsigned>(std::strtoul(std::string(devs.substr(colon + 1)).c_str(), nullptr, 10));
+        unsigned maj =
+            static_cast<unsigned>(std::strtoul(std::string(devs.substr(0, colon)).c_str(), nullptr, 10));
+        unsigned min =
+            static_cast<unsigned>(std::strtoul(std::string(devs.substr(colon + 1)).c_str(), nullptr, 10));
         e.device = makedev(maj, min);
         e.root = unescape_octal(parts[3]);
         e.mount_point = unescape_octal(parts[4]);
@@ -88,12 +101,97 @@ std::vector<MountEntry> read_mount_table() {
 
 bool is_real_local_fs(std::string_view t) {
     static constexpr std::array<std::string_view, 22> kLocal = {
-        "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
-        "fuseblk", "hfs", "hfsplus", "apfs", "zfs", "jfs", "reiserfs", "nilfs2", "bcachefs", "udf",
-        "iso9660"};
+        "ext2",  "ext3",     "ext4",   "xfs",      "btrfs", "f2fs",    "vfat", "msdos",
+        "exfat", "ntfs",     "ntfs3",  "fuseblk",  "hfs",   "hfsplus", "apfs", "zfs",
+        "jfs",   "reiserfs", "nilfs2", "bcachefs", "udf",   "iso9660"};
     for (auto l : kLocal)
         if (t == l) return true;
     return false;
+}
+
+NonDiskMounts non_disk_mounts(const std::vector<MountEntry>& table) {
+    std::unordered_map<std::string_view, const MountEntry*> in_use;
+    for (const auto& m : table) in_use[m.mount_point] = &m;
+    NonDiskMounts out;
+    for (const auto& [point, m] : in_use)
+        if (point != "/" && !is_real_local_fs(m->fs_type)) out.points.emplace(point);
+    return out;
+}
+
+std::shared_ptr<const NonDiskMounts> current_non_disk_mounts() {
+    struct Live {
+        std::mutex mu;
+        bool opened = false;
+        int watch = -1;  // the table, polled for changes
+        std::shared_ptr<const NonDiskMounts> cached;
+    };
+    // Never destroyed: a walk may still ask while the process exits.
+    static Live* live = new Live;
+    std::lock_guard lock(live->mu);
+    if (!live->opened) {
+        // Opened before the first read, so a change in between is noticed.
+        live->opened = true;
+        live->watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    }
+    bool stale = !live->cached || live->watch < 0;
+    if (!stale) {
+        // The kernel flags the table with POLLPRI | POLLERR once after each
+        // change; without that flag the table is as it was last read.
+        pollfd p{live->watch, POLLPRI, 0};
+        const int ready = ::poll(&p, 1, 0);
+        stale = ready < 0 || (ready > 0 && (p.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0);
+    }
+    if (stale) live->cached = std::make_shared<const NonDiskMounts>(non_disk_mounts(read_mount_table()));
+    return live->cached;
+}
+
+MountsBelow mounts_below(const NonDiskMounts& mounts, std::string_view root, std::string_view resolved_root) {
+    MountsBelow out;
+    for (std::string_view point : mounts.points) {
+        std::string_view rest;
+        if (resolved_root == "/") {
+            if (point.size() < 2 || point.front() != '/') continue;
+            rest = point.substr(1);
+        } else {
+            if (point.size() <= resolved_root.size() + 1 || !point.starts_with(resolved_root) ||
+                point[resolved_root.size()] != '/')
+                continue;
+            rest = point.substr(resolved_root.size() + 1);
+        }
+        // Joined name by name, exactly as the walk joins them.
+        const size_t slash = rest.rfind('/');
+        std::string holder(root);
+        if (slash != std::string_view::npos) append_path_component(holder, rest.substr(0, slash));
+        std::string path = holder;
+        append_path_component(path, slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+        out.holders.insert(std::move(holder));
+        out.points.insert(std::move(path));
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<std::string> resolved(const std::filesystem::path& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return std::nullopt;
+    std::string out(r);
+    std::free(r);
+    return out;
+}
+
+}  // namespace
+
+MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root) {
+    if (mounts.points.empty()) return {};
+    auto real = resolved(root);
+    return real ? mounts_below(mounts, root.native(), *real) : MountsBelow{};
+}
+
+bool is_non_disk_mount_point(const NonDiskMounts& mounts, const std::filesystem::path& path) {
+    if (mounts.points.empty()) return false;
+    auto real = resolved(path);
+    return real && mounts.points.contains(*real);
 }
 
 std::optional<std::string> fs_label(const std::string& source) {
@@ -139,6 +237,8 @@ std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
     return out;
 }
 
-std::vector<Volume> list_local_volumes() { return list_local_volumes(read_mount_table()); }
+std::vector<Volume> list_local_volumes() {
+    return list_local_volumes(read_mount_table());
+}
 
 }  // namespace pelmora::platform

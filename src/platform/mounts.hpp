@@ -1,17 +1,20 @@
 #pragma once
 // The mount table (/proc/self/mountinfo) and volume figures (statvfs).
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace pelmora::platform {
 
 struct MountEntry {
-    uint64_t device = 0;     // major:minor packed with makedev
-    std::string root;        // path inside the file system that is mounted
-    std::string mount_point; // decoded (\040 and friends turned back into bytes)
+    uint64_t device = 0;      // major:minor packed with makedev
+    std::string root;         // path inside the file system that is mounted
+    std::string mount_point;  // decoded (\040 and friends turned back into bytes)
     std::string fs_type;
     std::string source;
 };
@@ -27,6 +30,38 @@ std::vector<MountEntry> read_mount_table();
 // network ones.
 bool is_real_local_fs(std::string_view fs_type);
 
+// Mount points of file systems that hold no local disk data: virtual ones
+// (proc, sysfs, tmpfs, cgroup, devtmpfs, overlay, ...), network and FUSE
+// network ones. Walks leave them out: they give wrong figures (/proc/kcore)
+// or hang (a dead network share). The last mount at a place decides; "/"
+// never counts.
+struct NonDiskMounts {
+    std::unordered_set<std::string> points;  // as the mount table names them
+};
+
+NonDiskMounts non_disk_mounts(const std::vector<MountEntry>& table);
+
+// The live mount table's, shared by every walk. The table is read again only
+// after the kernel reports a change to it, so a scan made of many walks reads
+// it once.
+std::shared_ptr<const NonDiskMounts> current_non_disk_mounts();
+
+// The points strictly below the folder `root`, named the way a walk from
+// `root` names paths: `root` as written plus the names below it, so a mount
+// reached through a link in `root` is found by the walk's own path text.
+struct MountsBelow {
+    std::unordered_set<std::string> points;
+    std::unordered_set<std::string> holders;  // folders with a point directly inside
+};
+
+// `resolved_root` is `root` with every link resolved (the mount table's names).
+MountsBelow mounts_below(const NonDiskMounts& mounts, std::string_view root, std::string_view resolved_root);
+// Resolves `root` itself; nothing when it cannot be resolved.
+MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root);
+
+// True when `path`, with its links resolved, is one of the points.
+bool is_non_disk_mount_point(const NonDiskMounts& mounts, const std::filesystem::path& path);
+
 // The file-system label of a mount source (/dev/disk/by-label), if known.
 std::optional<std::string> fs_label(const std::string& source);
 
@@ -38,7 +73,7 @@ std::optional<VolumeFigures> volume_figures(const std::string& mount_point);
 
 // One qualifying volume of the disk list.
 struct Volume {
-    std::string name;         // label, else last component of the mount point; "/" -> label or "File System"
+    std::string name;  // label, else last component of the mount point; "/" -> label or "File System"
     std::string mount_point;
     uint64_t total = 0;
     uint64_t available = 0;

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/mounts.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
+#include "support/scoped_mounts.hpp"
 
 namespace pelmora::platform {
 namespace {
@@ -124,6 +126,64 @@ struct SizeVisitor {
         a.second += b.second;
     }
 };
+
+// The path an EventVisitor or reference event names ("file P d s", "enter P d", "leave P").
+std::string event_path(const std::string& event) {
+    size_t start = event.find(' ') + 1;
+    size_t end = event.find(' ', start);
+    return event.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(DirWalk, NonDiskMountsBelowTheRootAreNeitherEnteredNorReported) {
+    TempDir tmp;
+    const fs::path tree = tmp / "tree";
+    make_wide_tree(tree);
+    // Named as the mount table names places: resolved paths. The walk starts
+    // at a link, so it meets them under the link's text.
+    fs::create_directory_symlink(tree, tmp / "via");
+    const std::vector<std::string> points = {(tree / "a3").string(), (tree / "a5" / "b7" / "f2").string(),
+                                             (tree / "a0" / "b0" / "deeper").string()};
+    NonDiskMounts mounts;
+    mounts.points.insert(points.begin(), points.end());
+    mounts.points.insert(tree.string());  // the root itself: walked all the same
+
+    std::vector<std::string> all, expected;
+    reference_walk(tree.string(), 1, all);
+    for (const auto& event : all) {
+        const std::string path = event_path(event);
+        bool inside = std::ranges::any_of(
+            points, [&](const std::string& p) { return path == p || path.starts_with(p + "/"); });
+        if (!inside)
+            expected.push_back(event.substr(0, event.find(tree.string())) + (tmp / "via").string() +
+                               event.substr(event.find(tree.string()) + tree.string().size()));
+    }
+    ASSERT_LT(expected.size(), all.size());
+    for (bool parallel : {false, true, true}) {
+        WalkOptions o;
+        o.parallel = parallel;
+        o.skipped_mounts = &mounts;
+        EXPECT_EQ(walk_tree(tmp / "via", o, EventVisitor{}).acc, expected) << "parallel=" << parallel;
+    }
+}
+
+TEST(DirWalk, TheLiveMountTableLeavesOutARealMountBelowTheRoot) {
+    TempDir tmp;
+    write_file(tmp / "root" / "kept", 10);
+    test::ScopedMounts ram;
+    if (!ram.mount(tmp / "root" / "sub" / "ram", "tmpfs")) GTEST_SKIP() << ram.error();
+    write_file(tmp / "root" / "sub" / "ram" / "inside", 1000);
+    std::vector<std::string> expected = {"file " + (tmp / "root" / "kept").string() + " 1 10"};
+    std::vector<std::string> expected_sub = {"enter " + (tmp / "root" / "sub").string() + " 1",
+                                             "leave " + (tmp / "root" / "sub").string()};
+    auto events = walk_tree(tmp / "root", WalkOptions{}, EventVisitor{}).acc;
+    std::ranges::sort(events);
+    expected.insert(expected.begin(), expected_sub.begin(), expected_sub.end());
+    std::ranges::sort(expected);
+    EXPECT_EQ(events, expected);
+    // Asked for directly, the mount is the walk's root and is walked.
+    EXPECT_EQ(walk_tree(tmp / "root" / "sub" / "ram", WalkOptions{}, SizeVisitor{}).acc,
+              (std::pair<uint64_t, uint64_t>{1000, 1}));
+}
 
 TEST(DirWalk, LinksAreNotFollowedBelowTheRoot) {
     TempDir tmp;

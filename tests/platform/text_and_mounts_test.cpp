@@ -1,24 +1,31 @@
-#include <regex>
-
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "platform/machine_id.hpp"
 #include "platform/mounts.hpp"
 #include "platform/text.hpp"
 #include "support/fixtures.hpp"
+#include "support/scoped_mounts.hpp"
 
 namespace pelmora::platform {
 namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
 
 TEST(LossyUtf8, ReplacesEachMaximalInvalidSequence) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xE2\x82", "\xEF\xBF\xBD"},                  // truncated sequence: one replacement
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong form
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD"},                              // truncated sequence: one replacement
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong form
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {"\xF0\x9F\x97\x91", "\xF0\x9F\x97\x91"},      // emoji kept
+        {"\xF0\x9F\x97\x91", "\xF0\x9F\x97\x91"},                  // emoji kept
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(lossy_utf8(std::string_view(in)), out);
 }
@@ -42,7 +49,8 @@ TEST(Mounts, ParsesMountinfoAndKeepsRealLocalVolumes) {
     EXPECT_EQ(entries[2].fs_type, "vfat");
     EXPECT_EQ(entries[2].source, "/dev/sdb1");
     EXPECT_TRUE(is_real_local_fs("ext4"));
-    for (const char* t : {"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup2", "overlay", "squashfs", "nfs4", "fuse.sshfs"})
+    for (const char* t :
+         {"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup2", "overlay", "squashfs", "nfs4", "fuse.sshfs"})
         EXPECT_FALSE(is_real_local_fs(t)) << t;
 
     // Only "/" exists on this machine of those local mounts; the rest have no figures.
@@ -61,6 +69,53 @@ TEST(Mounts, AMountPointMountedTwiceIsListedOnce) {
     EXPECT_EQ(volumes[0].mount.fs_type, "xfs");
 }
 
+TEST(Mounts, NonDiskMountPointsAndHowAWalkFromARootNamesThem) {
+    const std::string table =
+        "1 0 254:0 / / rw - ext4 /dev/vda rw\n"
+        "2 1 0:20 / /proc rw - proc proc rw\n"
+        "3 1 0:40 / /home/ann rw - tmpfs tmpfs rw\n"  // a walk's own root: never below it
+        "4 3 0:41 / /home/ann/ram rw - tmpfs tmpfs rw\n"
+        "5 3 8:17 / /home/ann/usb rw - vfat /dev/sdb1 rw\n"
+        "6 3 0:42 / /home/ann/net rw - nfs4 srv:/x rw\n"
+        "7 3 8:18 / /home/ann/net rw - ext4 /dev/sdc1 rw\n"  // mounted over: the disk is in use
+        "8 3 8:19 / /home/ann/disk rw - ext4 /dev/sdd1 rw\n"
+        "9 3 0:43 / /home/ann/disk rw - fuse.sshfs srv:/y rw\n"
+        "10 3 0:22 / /home/ann/a/b/my\\040sys rw - sysfs sysfs rw\n"
+        "11 1 0:44 / /home/annex rw - tmpfs tmpfs rw\n";  // shares a prefix, not a folder
+    const NonDiskMounts mounts = non_disk_mounts(parse_mountinfo(table));
+    using Set = std::unordered_set<std::string>;
+    EXPECT_EQ(mounts.points, (Set{"/proc", "/home/ann", "/home/ann/ram", "/home/ann/disk",
+                                  "/home/ann/a/b/my sys", "/home/annex"}));
+
+    // A walk from a link to /home/ann builds its paths from the link's text.
+    for (const std::string root : {"/l/ann", "/l/ann/", "l/ann"}) {
+        std::string sep = root.ends_with('/') ? "" : "/";
+        MountsBelow below = mounts_below(mounts, root, "/home/ann");
+        EXPECT_EQ(below.points, (Set{root + sep + "ram", root + sep + "disk", root + sep + "a/b/my sys"}))
+            << root;
+        EXPECT_EQ(below.holders, (Set{root, root + sep + "a/b"})) << root;
+    }
+    EXPECT_EQ(mounts_below(mounts, "/", "/").points.size(), mounts.points.size());
+    EXPECT_TRUE(mounts_below(mounts, "/x", "/home/ann/ram").points.empty());
+}
+
+// The live table is read once and kept until the kernel reports a change.
+TEST(Mounts, LiveNonDiskMountsFollowTheMountTable) {
+    TempDir tmp;
+    const fs::path point = tmp / "ram";
+    bool reused = false;  // another process may mount something in between: retry
+    for (int i = 0; i < 20 && !reused; ++i) reused = current_non_disk_mounts() == current_non_disk_mounts();
+    EXPECT_TRUE(reused);
+    EXPECT_FALSE(current_non_disk_mounts()->points.contains(point.string()));
+    {
+        test::ScopedMounts ram;
+        if (!ram.mount(point, "tmpfs")) GTEST_SKIP() << ram.error();
+        EXPECT_TRUE(current_non_disk_mounts()->points.contains(point.string()));
+        EXPECT_TRUE(is_non_disk_mount_point(*current_non_disk_mounts(), tmp / "." / "ram"));
+    }
+    EXPECT_FALSE(current_non_disk_mounts()->points.contains(point.string()));
+}
+
 TEST(MachineId, StableAppSpecificUuid) {
     test::TempDir dir;
     test::write_text(dir / "machine-id", "0123456789abcdef0123456789abcdef\n");
@@ -70,7 +125,9 @@ TEST(MachineId, StableAppSpecificUuid) {
     ASSERT_TRUE(a && b && other);
     EXPECT_EQ(*a, *b);
     EXPECT_NE(*a, *other);
-    EXPECT_TRUE(std::regex_match(*a, std::regex("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))) << *a;
+    EXPECT_TRUE(
+        std::regex_match(*a, std::regex("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")))
+        << *a;
     EXPECT_EQ(a->find("0123456789"), std::string::npos);
 
     auto missing = app_machine_id("com.pelmora.pelmora", dir / "nope");
