@@ -14,11 +14,7 @@ constexpr uint32_t kFilesPerPositionReport = 2048;
 }  // namespace
 
 bool MeasureVisitor::skipped(const WalkEntry& e) const {
-    if (!rules_.skip_prefix.empty() && e.path.starts_with(rules_.skip_prefix)) return true;
-    if (rules_.skipped_mounts.empty()) return false;
-    // The device, where it was read, rules out nearly every entry cheaply.
-    if (e.stat && !rules_.skipped_devices.contains(e.stat->dev)) return false;
-    return rules_.skipped_mounts.contains(std::string(e.path));
+    return !rules_.skip_prefix.empty() && e.path.starts_with(rules_.skip_prefix);
 }
 
 bool MeasureVisitor::enter(const WalkEntry& dir) const {
@@ -81,6 +77,7 @@ ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, Vi
     // Folder identities matter only where folders reached twice are looked for.
     options.dir_stat = visited ? platform::StatDetail::Basic : platform::StatDetail::None;
     options.parallel = true;
+    options.skipped_mounts = &rules.skipped_mounts;
     auto walked = platform::walk_tree(path, options, MeasureVisitor(rules, path, bundle, &tracker));
 
     ItemNode item;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 #include "disk_explorer/path_text.hpp"
 #include "platform/dir_entries.hpp"
@@ -81,19 +80,6 @@ std::vector<TopLevelItem> whole_disk_items(const std::string& root) {
     std::string system = join_path(root, "System");
     if (platform::stat_path(system, true) && !has_path(items, system)) items.push_back({"System", system});
     return items;
-}
-
-// Mount points of virtual, network and other non-disk file systems: walking
-// them gives wrong results (/proc) or can hang (a dead network share).
-void skip_non_disk_mounts(const std::vector<platform::MountEntry>& table, TreeRules& rules) {
-    // The last mount at a place is the one in use.
-    std::unordered_map<std::string, const platform::MountEntry*> in_use;
-    for (const auto& m : table) in_use[m.mount_point] = &m;
-    for (const auto& [point, m] : in_use) {
-        if (point == "/" || platform::is_real_local_fs(m->fs_type)) continue;
-        rules.skipped_mounts.insert(point);
-        rules.skipped_devices.insert(m->device);
-    }
 }
 
 }  // namespace
@@ -180,9 +166,12 @@ Result<ScanPlan> plan_scan(const ExplorerArgs& request, const ScanEnvironment& e
     // The data volume lives below the skipped prefix; there the prefix would
     // hide the very tree the mode is meant to show.
     if (plan.mode != ScanMode::DataVolume) plan.rules.skip_prefix = join_path(root, "System/Volumes");
-    skip_non_disk_mounts(env.volumes.mounts, plan.rules);
-    std::erase_if(plan.items,
-                  [&](const TopLevelItem& i) { return plan.rules.skipped_mounts.contains(i.path); });
+    // Walks leave out these mounts below each item; an item that is one is
+    // left out here, as a walk never skips its own root.
+    plan.rules.skipped_mounts = platform::non_disk_mounts(env.volumes.mounts);
+    std::erase_if(plan.items, [&](const TopLevelItem& i) {
+        return platform::is_non_disk_mount_point(plan.rules.skipped_mounts, i.path);
+    });
     return plan;
 }
 

@@ -23,6 +23,7 @@
 
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/records.hpp"
+#include "platform/mounts.hpp"
 
 namespace pelmora::disk_explorer {
 
@@ -35,9 +36,8 @@ struct TreeRules {
     // Entries whose path starts with this text are left out entirely.
     std::string skip_prefix;
     // Mount points left out entirely (virtual, network and other non-disk
-    // file systems), with their devices for a cheap first test.
-    std::unordered_set<std::string> skipped_mounts;
-    std::unordered_set<uint64_t> skipped_devices;
+    // file systems).
+    platform::NonDiskMounts skipped_mounts;
 };
 
 enum class EntryKind : uint8_t { File, Folder, Bundle };

@@ -264,6 +264,28 @@ TEST(ExplorerScan, WholeDiskModeSkipsSystemVolumesDevAndVirtualMounts) {
     EXPECT_EQ(s.json()["total_size"], root["size"]);
 }
 
+// The mount table names places by their resolved paths; a target reached
+// through a link still leaves its non-disk mounts out.
+TEST(ExplorerScan, NonDiskMountsAreLeftOutOfATargetGivenThroughALink) {
+    ExplorerFixture f;
+    const fs::path vol = f.tmp / "vol";
+    write_file(vol / "alice" / "big", 2'000'000);
+    write_file(vol / "alice" / "share" / "remote", 3'000'000);
+    write_file(vol / "bob" / "x", 2'000'000);
+    fs::create_directory_symlink(vol, f.tmp / "link");
+    f.env.volumes.mounts = platform::parse_mountinfo("1 0 8:1 / / rw - ext4 /dev/pelmora-none rw\n" +
+                                                     mountinfo_line(vol / "alice" / "share", "fuse.sshfs") +
+                                                     mountinfo_line(vol / "bob", "proc"));
+
+    Scan s = f.scan(args((f.tmp / "link").string()));
+    ASSERT_TRUE(s.result);
+    Json root = s.json()["root"];
+    EXPECT_EQ(names_of(root), std::vector<std::string>{"alice"}) << "bob is a mount point";
+    Json alice = child_named(root, "alice");
+    EXPECT_EQ(alice["size"], allocated(vol / "alice" / "big"));
+    EXPECT_EQ(names_of(alice), std::vector<std::string>{"big"});
+}
+
 TEST(ExplorerScan, SystemAndDataVolumeModes) {
     ExplorerFixture f;
     const fs::path& r = f.root;
