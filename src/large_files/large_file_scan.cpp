@@ -22,8 +22,8 @@ namespace {
 
 // Anywhere in the path, not only as whole components: "/Library" also leaves
 // out "Library Backups", "node_modules" also a longer name containing it.
-constexpr std::array<std::string_view, 6> kPrunedText{".Trash", "/Library", ".npm", ".cargo", "node_modules",
-                                                      ".git"};
+constexpr std::array<std::string_view, 6> kPrunedText{".Trash", "/Library",     ".npm",
+                                                      ".cargo", "node_modules", ".git"};
 
 bool pruned(const platform::WalkEntry& e) {
     if (e.depth > 0 && e.name.starts_with('.')) return true;
@@ -66,11 +66,14 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
     if (!home) return fail("Could not find home directory");
     const uint64_t threshold = threshold_bytes(min_size_mb);
 
-    std::vector<Found> found = collect_files<Found>(*home, pruned, [&](const platform::WalkEntry& e) {
+    // A link frees a few bytes when deleted, never a large file's worth.
+    auto pick = [&](const platform::WalkEntry& e) {
         std::optional<Found> hit;
-        if (e.stat->size >= threshold) hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
+        if (e.stat->size >= threshold)
+            hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
         return hit;
-    });
+    };
+    std::vector<Found> found = collect_files<Found>(*home, pruned, pick, FileLinks::LeftOut);
     std::ranges::stable_sort(found, std::ranges::greater{}, &Found::size);
 
     LargeFilesResult result;
@@ -85,6 +88,8 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
     return result;
 }
 
-Reply scan_large_files_command(uint64_t min_size_mb) { return to_reply(scan_large_files_sync(min_size_mb)); }
+Reply scan_large_files_command(uint64_t min_size_mb) {
+    return to_reply(scan_large_files_sync(min_size_mb));
+}
 
 }  // namespace pelmora::large_files

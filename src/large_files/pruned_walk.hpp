@@ -1,8 +1,9 @@
 #pragma once
-// The walk both file scans share: regular files below a root (a link to a file
-// reported under the link's own path with the target's metadata, a link to a
-// folder never entered), leaving out every entry a pruning rule names. Pruned
-// folders are never opened and pruned files never cost a metadata read.
+// The walk both file scans share: regular files below a root (links to files
+// as the caller chooses, a link to a folder never entered), leaving out every
+// entry a pruning rule names and every non-disk mount. Pruned folders are
+// never opened and pruned files never cost a metadata read.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -14,12 +15,19 @@
 
 namespace pelmora::large_files {
 
+// What a symbolic link to a file is to a scan. Listed: a file under the
+// link's own path with the target's metadata (paths that name one file are
+// the duplicate scan's to sort out). LeftOut: nothing, where a listed size
+// must be what deleting the path frees (only the link would go).
+enum class FileLinks : uint8_t { Listed, LeftOut };
+
 // Calls `pick(entry)` for every regular file below `root` (or `root` itself
 // when it is one) that `pruned(entry)` keeps, and collects the values it
 // gives, in the order of a sequential depth-first walk. `pruned` also sees the
 // root, as an entry of depth 0. Both may run on several threads at once.
 template <class T, class Pruned, class Pick>
-std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick) {
+std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick,
+                             FileLinks links = FileLinks::Listed) {
     using platform::EntryType;
     using platform::WalkEntry;
     std::string_view root_path = root.native();
@@ -30,9 +38,11 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
         using Acc = std::vector<T>;
         const Pruned& pruned;
         const Pick& pick;
+        bool with_links;
         bool enter(const WalkEntry& dir) const { return !pruned(dir); }
         bool want(const WalkEntry& e) const {
-            return (e.type == EntryType::Regular || e.type == EntryType::Symlink) && !pruned(e);
+            return (e.type == EntryType::Regular || (with_links && e.type == EntryType::Symlink)) &&
+                   !pruned(e);
         }
         void file(Acc& acc, const WalkEntry& e) const {
             // Besides wanted files this sees refused folders (no metadata) and
@@ -50,10 +60,11 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
         }
         void child(Acc& acc, Acc&& sub, const WalkEntry&, bool) const { merge(acc, std::move(sub)); }
     };
+    const bool with_links = links == FileLinks::Listed;
     platform::WalkOptions options;
-    options.follow_links = true;
+    options.follow_links = with_links;
     options.file_stat = platform::StatDetail::Basic;
-    return platform::walk_tree(root, options, Visitor{pruned, pick}).acc;
+    return platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
 }
 
 // True when `path` contains any of `needles` as plain text. The needles are

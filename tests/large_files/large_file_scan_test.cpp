@@ -1,11 +1,11 @@
 // The large-file scan on fixture homes: threshold, pruning, links, order, records.
+#include "large_files/large_file_scan.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "large_files/large_file_scan.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::large_files {
@@ -52,10 +52,18 @@ TEST(LargeFileScan, ThresholdIsInclusiveInMebibytes) {
 TEST(LargeFileScan, PrunesHiddenEntriesAndPathsContainingExcludedText) {
     TempDir home;
     const char* pruned[] = {
-        "Library/big.bin",           "Library Backups/big.bin",  "Documents/.secret/big.bin",
-        ".Trash/big.bin",            "Code/node_modules/big.bin", "Code/old_node_modules_x/big.bin",
-        ".npm/big.bin",              "Projects/app/.git/big.bin", "Projects/repo.git/big.bin",
-        ".cargo/big.bin",            ".hidden.bin",              "Documents/.hidden.mov",
+        "Library/big.bin",
+        "Library Backups/big.bin",
+        "Documents/.secret/big.bin",
+        ".Trash/big.bin",
+        "Code/node_modules/big.bin",
+        "Code/old_node_modules_x/big.bin",
+        ".npm/big.bin",
+        "Projects/app/.git/big.bin",
+        "Projects/repo.git/big.bin",
+        ".cargo/big.bin",
+        ".hidden.bin",
+        "Documents/.hidden.mov",
         "Stuff/MyLibrary/x/big.bin",  // no "/Library": listed
     };
     for (const char* rel : pruned) sparse_file(home / rel, 2 * kMiB);
@@ -68,18 +76,26 @@ TEST(LargeFileScan, PrunesHiddenEntriesAndPathsContainingExcludedText) {
     EXPECT_EQ(paths, expected);
 }
 
-TEST(LargeFileScan, LinksToFilesAreListedUnderTheLinkAndLinkedFoldersNotEntered) {
+// Deleting a link frees the link's few bytes, never the target's: no link is
+// a large file, whatever it points at.
+TEST(LargeFileScan, LinksAreNeverListedAndLinkedFoldersNotEntered) {
     TempDir home, elsewhere;
     sparse_file(elsewhere / "target.iso", 200 * kMiB);
     sparse_file(elsewhere / "folder/inside.iso", 200 * kMiB);
-    fs::create_symlink(elsewhere / "target.iso", home / "link.iso");
-    fs::create_symlink(elsewhere / "folder", home / "linked_folder");
-    fs::create_symlink(elsewhere / "missing", home / "broken.iso");
+    sparse_file(home / "Videos/own.iso", 200 * kMiB);
+    const std::pair<const char*, fs::path> links[] = {
+        {"link.iso", elsewhere / "target.iso"},          // a big file outside the home
+        {"Desktop/alias.iso", home / "Videos/own.iso"},  // a big file the scan lists anyway
+        {"linked_folder", elsewhere / "folder"},         // a folder of big files
+        {"broken.iso", elsewhere / "missing"},
+    };
+    for (const auto& [rel, target] : links) {
+        fs::create_directories((home / rel).parent_path());
+        fs::create_symlink(target, home / rel);
+    }
     auto r = scan(home.path(), 100);
-    ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.files[0].path, (home / "link.iso").string());
-    EXPECT_EQ(r.files[0].size, 200 * kMiB);
-    EXPECT_EQ(r.files[0].file_type, "ISO Image");
+    EXPECT_EQ(listed_paths(r), std::vector<std::string>{(home / "Videos/own.iso").string()});
+    EXPECT_EQ(r.total_size, 200 * kMiB);
 }
 
 TEST(LargeFileScan, LargestFirstAndEqualSizesInWalkOrder) {
