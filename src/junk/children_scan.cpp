@@ -9,6 +9,7 @@
 #include "junk/rotated_logs.hpp"
 #include "logging/log.hpp"
 #include "overview/folder_size.hpp"
+#include "platform/dir_walk.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -16,37 +17,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using platform::EntryType;
+using platform::WalkEntry;
+
 std::string display_name(const fs::path& path) {
     auto name = path.filename();
     return name.empty() ? std::string("Unknown") : platform::lossy_utf8(name);
 }
 
 // The item a direct child of a location stands for, if any: folders and
-// regular files with bytes in them; links, sockets and devices never.
-std::optional<JunkItem> child_item(const fs::directory_entry& child, const std::string& text,
-                                   const CatalogueEntry& entry, const std::string& current_log) {
-    std::error_code ec;
-    auto status = child.symlink_status(ec);
-    if (ec) return std::nullopt;
-    if (status.type() == fs::file_type::directory) {
-        if (is_own_log_folder(child.path())) return rotated_log_item(child.path(), current_log);
-        auto measured = overview::get_directory_size(child.path());
+// regular files with bytes in them; links, sockets and devices never (what
+// deleting a link frees is the link, not what it points at).
+std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry& entry,
+                                   const std::string& current_log) {
+    std::string text = platform::lossy_utf8(child.path);
+    if (text.find(kOwnSupportFolderText) != std::string::npos) {
+        LOG_DEBUG(kLogTarget, "Skipping protected path", {"path", text});
+        return std::nullopt;
+    }
+    fs::path path(child.path);
+    if (child.type == EntryType::Directory) {
+        if (is_own_log_folder(path)) return rotated_log_item(path, current_log);
+        auto measured = overview::get_directory_size(path);
         LOG_DEBUG(kLogTarget, "Directory size calculated", {"path", text}, {"size_bytes", measured.bytes},
                   {"size_mb", mib(measured.bytes)}, {"files", measured.files});
         if (measured.bytes == 0) return std::nullopt;
-        return JunkItem{.path = text,
-                        .name = display_name(child.path()),
+        return JunkItem{.path = std::move(text),
+                        .name = display_name(path),
                         .size = measured.bytes,
                         .file_count = measured.files,
                         .is_directory = true,
                         .item_type = std::string(entry.id)};
     }
-    if (status.type() == fs::file_type::regular) {
-        uint64_t length = child.file_size(ec);
-        if (ec || length == 0) return std::nullopt;
+    if (child.type == EntryType::Regular && child.stat) {
+        uint64_t length = child.stat->size;
+        if (length == 0) return std::nullopt;
         LOG_DEBUG(kLogTarget, "File found", {"path", text}, {"size_bytes", length});
-        return JunkItem{.path = text,
-                        .name = display_name(child.path()),
+        return JunkItem{.path = std::move(text),
+                        .name = display_name(path),
                         .size = length,
                         .file_count = 1,
                         .is_directory = false,
@@ -62,16 +70,16 @@ void scan_location(const fs::path& location, const CatalogueEntry& entry, const 
         return;
     }
     LOG_DEBUG(kLogTarget, "Scanning base path", {"path", platform::lossy_utf8(location)});
+    // One level of the shared walker, which leaves out non-disk mounts.
     // Listing order is discovery order; nothing is sorted by name.
-    std::error_code ec;
-    for (fs::directory_iterator it(location, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string text = platform::lossy_utf8(it->path());
-        if (text.find(kOwnSupportFolderText) != std::string::npos) {
-            LOG_DEBUG(kLogTarget, "Skipping protected path", {"path", text});
-            continue;
-        }
-        if (auto item = child_item(*it, text, entry, current_log)) items.push_back(std::move(*item));
-    }
+    platform::WalkOptions options;
+    options.max_depth = 1;
+    options.file_stat = platform::StatDetail::Basic;
+    options.parallel = false;
+    auto no_descent = [](const WalkEntry&) { return false; };
+    auto pick = [&](const WalkEntry& child) { return child_item(child, entry, current_log); };
+    auto found = platform::walk_collect<JunkItem>(location, options, no_descent, pick);
+    items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ using platform::EntryType;
 using platform::WalkEntry;
 
 // No metadata is read while walking: names and d_type decide which entries
-// are looked at more closely. Links are never walked into.
+// are looked at more closely. Links are never walked into, nor listed: what
+// deleting one frees is the link, not the folder it points at.
 platform::WalkOptions walk_to_depth(int max_depth) {
     platform::WalkOptions options;
     options.max_depth = static_cast<uint32_t>(max_depth);
@@ -32,9 +33,9 @@ platform::WalkOptions walk_to_depth(int max_depth) {
     return options;
 }
 
-// Folders, and links that may point at one (the folder test follows links).
-bool may_be_folder(const WalkEntry& e) {
-    return e.type == EntryType::Directory || e.type == EntryType::Symlink || e.type == EntryType::Unknown;
+// The walker settles an entry's own type (from d_type, else without following a link).
+bool is_folder(const WalkEntry& e) {
+    return e.type == EntryType::Directory;
 }
 
 std::string parent_name(const fs::path& path, std::string_view fallback) {
@@ -83,9 +84,8 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
         // language folder nested in another is not counted a second time.
         auto enter = [](const WalkEntry& dir) { return !is_removable_language_folder(dir.name); };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
-            if (!may_be_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
+            if (!is_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
             fs::path path(e.path);
-            if (!is_folder(path)) return std::nullopt;
             auto measured = overview::get_directory_size(path);
             if (measured.bytes == 0) return std::nullopt;
             return folder_item(platform::lossy_utf8(path),
@@ -110,9 +110,8 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<f
             return !in_own_support_folder(dir) && !is_cache_candidate(dir);
         };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
-            if (!may_be_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
+            if (!is_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
             fs::path path(e.path);
-            if (!is_folder(path)) return std::nullopt;
             auto measured = overview::get_directory_size(path);
             if (measured.bytes <= kCacheListedAbove) return std::nullopt;
             std::string text = platform::lossy_utf8(path);

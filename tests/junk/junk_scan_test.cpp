@@ -7,6 +7,7 @@
 
 #include "logging/record_line.hpp"
 #include "support/fixtures.hpp"
+#include "support/scoped_mounts.hpp"
 
 namespace pelmora::junk {
 namespace {
@@ -179,21 +180,68 @@ TEST_F(JunkScan, LanguageFoldersDownToDepthFiveCountedOnce) {
     fs::create_directories(apps / "Foo.app/Contents/Resources/it.lproj");
     write_file(apps / "a/b/c/d/ru.lproj/x", 200);    // depth 5
     write_file(apps / "a/b/c/d/e/es.lproj/x", 900);  // depth 6
-    write_file(home / "elsewhere/sv/x", 50);
-    fs::create_symlink(home / "elsewhere/sv", apps / "sv.lproj");
 
     auto r = scan();
     const auto* c = find(r, "language_files");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(item_names(*c),
-              (std::vector<std::string>{"Resources (de.lproj)", "d (ru.lproj)", "Applications (sv.lproj)"}));
+    EXPECT_EQ(item_names(*c), (std::vector<std::string>{"Resources (de.lproj)", "d (ru.lproj)"}));
     EXPECT_EQ(c->items[0].path, (apps / "Foo.app/Contents/Resources/de.lproj").string());
     EXPECT_EQ(c->items[0].size, 500u);  // the nested fr.lproj is inside, not a second item
     EXPECT_EQ(c->items[0].file_count, 2u);
     EXPECT_TRUE(c->items[0].is_directory);
     EXPECT_EQ(c->items[0].item_type, "language_files");
-    EXPECT_EQ(c->size, 750u);
+    EXPECT_EQ(c->size, 700u);
     EXPECT_TRUE(c->safe_to_delete);
+}
+
+// An item's size is what deleting it frees, and deleting a link frees only
+// the link: no link is an item, whichever walk meets it.
+TEST_F(JunkScan, LinksAreNeverItems) {
+    write_file(home / "elsewhere/big-folder/blob", 3'000'000);
+    write_file(home / "elsewhere/big-file", 3'000'000);
+    const std::pair<const char*, const char*> links[] = {
+        {"Library/Application Support/AppL/Cache", "big-folder"},            // a cache folder by name
+        {"Library/Application Support/Vendor/AppM/caches", "big-folder"},    // at depth three
+        {"Applications/Foo.app/Contents/Resources/fr.lproj", "big-folder"},  // a language folder
+        {"Library/Caches/com.linked", "big-folder"},                         // a location's child
+        {"Library/Logs/linked.log", "big-file"},
+        {".npm/_cacache/linked", "big-folder"},
+    };
+    for (const auto& [rel, target] : links) {
+        fs::create_directories((home / rel).parent_path());
+        fs::create_symlink(home / "elsewhere" / target, home / rel);
+    }
+    auto r = scan();
+    for (const auto& c : r.categories) EXPECT_TRUE(c.items.empty()) << c.id << ": " << c.items[0].path;
+    EXPECT_EQ(r.total_size, 0u);
+}
+
+// Virtual and network file systems mounted inside the home are never
+// measured (real mounts: the tests run as root).
+TEST_F(JunkScan, NonDiskMountsInsideTheHomeAreLeftOut) {
+    write_file(home / "Library/Caches/com.app/x", 1000);
+    auto support = home / "Library/Application Support";
+    write_file(support / "AppY/Cache/blob", 2'000'000);
+    test::ScopedMounts m;
+    if (!m.mount(home / "Library/Caches/proc", "proc") ||          // a location's child
+        !m.mount(home / "Library/Caches/com.app/ram", "tmpfs") ||  // inside a measured child
+        !m.mount(support / "AppX/Cache", "sysfs") ||               // a cache folder by name
+        !m.mount(support / "AppY/Cache/ram", "tmpfs") ||           // inside a cache folder
+        !m.mount(home / "Applications/Foo.app/Contents/Resources/de.lproj", "sysfs"))
+        GTEST_SKIP() << m.error();
+    write_file(home / "Library/Caches/com.app/ram/in-memory", 5'000'000);
+    write_file(support / "AppY/Cache/ram/in-memory", 5'000'000);
+
+    auto r = scan();
+    const auto* caches = find(r, "user_cache");
+    ASSERT_EQ(caches->items.size(), 1u);
+    EXPECT_EQ(caches->items[0].path, at("Library/Caches/com.app"));
+    EXPECT_EQ(caches->items[0].size, 1000u);
+    const auto* app = find(r, "app_support_caches");
+    EXPECT_EQ(item_names(*app), std::vector<std::string>{"AppY Cache"});
+    EXPECT_EQ(app->size, 2'000'000u);
+    EXPECT_EQ(find(r, "language_files"), nullptr);
+    EXPECT_EQ(r.total_size, 2'001'000u);
 }
 
 TEST_F(JunkScan, EmptyLanguageFolderAloneLeavesTheCategoryOut) {
