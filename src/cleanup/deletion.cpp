@@ -59,14 +59,26 @@ void skip_missing(const DeletionTarget& target) {
     LOG_DEBUG(kTarget, "Path does not exist, skipping", {"path", platform::lossy_utf8(target.received)});
 }
 
-void record_failure(const DeletionTarget& target, int err, DeleteResult& result) {
-    std::string text = platform::os_error_text(err);
+void record_failure(const DeletionTarget& target, const std::string& reason, DeleteResult& result) {
     LOG_WARN(kTarget, "Failed to delete item", {"path_hash", logging::hash_path(target.received)},
-             {"error", text});
-    result.failed.push_back(fmt::format("{}: {}", platform::lossy_utf8(target.received), text));
+             {"error", reason});
+    result.failed.push_back(fmt::format("{}: {}", platform::lossy_utf8(target.received), reason));
+}
+
+void record_failure(const DeletionTarget& target, int err, DeleteResult& result) {
+    record_failure(target, platform::os_error_text(err), result);
+}
+
+// The scans list a name that is not valid UTF-8 with U+FFFD in place of each
+// bad byte, so such a path names another file or none: it is never looked up.
+bool holds_replacement_character(const std::string& path) {
+    return path.find("\xEF\xBF\xBD") != std::string::npos;
 }
 
 void delete_one(const DeletionTarget& target, const std::string& today, DeleteResult& result) {
+    if (holds_replacement_character(target.received))
+        return record_failure(
+            target, "the name holds characters that could not be read exactly, so it is not removed", result);
     if (!target.parent) return skip_missing(target);
     auto dir = platform::open_dir_no_links(*target.parent);
     if (!dir) {
@@ -85,12 +97,16 @@ void delete_one(const DeletionTarget& target, const std::string& today, DeleteRe
         return;
     }
 
+    // What is mounted at the item lies on another file system than its
+    // folder, even a bind mount of the same one: neither emptied nor measured.
+    if (platform::is_mount_point_at(dir->get(), target.name)) return record_failure(target, EBUSY, result);
+
     // Measured as the item itself: a link frees only the link, never what it points to.
     auto own = platform::stat_at(dir->get(), target.name.c_str(), false);
     bool is_dir = own && own->type == platform::EntryType::Directory;
     uint64_t size = 0;
-    if (is_dir)
-        size = overview::get_directory_size(*target.parent / target.name).bytes;
+    if (is_dir)  // through the open folder: the same item, and no limit on the path's length
+        size = overview::get_directory_size(platform::path_through_descriptor(dir->get(), target.name)).bytes;
     else if (own)
         size = own->size;
 
@@ -111,7 +127,7 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
              {"paths", logging::hash_paths(paths)});
 
     // Every path is checked before anything at all is removed.
-    const auto own_homes = own_home_folders();
+    const auto homes = home_folders();
     std::vector<DeletionTarget> targets;
     std::vector<std::string> docker_paths;
     for (const auto& path : paths) {
@@ -120,7 +136,7 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
             continue;
         }
         DeletionTarget target = pin_target(path);
-        if (auto refusal = target_refusal(target, own_homes)) {
+        if (auto refusal = target_refusal(target, homes)) {
             log_blocked(*refusal, path);
             return fail(refusal_text(*refusal, path));
         }

@@ -1,9 +1,7 @@
 #include "cleanup/deletion_target.hpp"
 
-#include <climits>
-#include <cstdlib>
-
 #include "platform/dir_entries.hpp"
+#include "platform/safe_remove.hpp"
 
 namespace pelmora::cleanup {
 
@@ -17,26 +15,27 @@ DeletionTarget pin_target(const std::string& received) {
     if (received.find('\0') != std::string::npos || t.normalised == "/") return t;
     auto slash = t.normalised.rfind('/');
     std::string parent = slash == 0 ? std::string("/") : t.normalised.substr(0, slash);
-    char buf[PATH_MAX];
-    if (!::realpath(parent.c_str(), buf)) return t;
-    t.parent = std::filesystem::path(buf);
+    auto resolved = platform::resolve_folder(parent);
+    if (!resolved) return t;
+    t.parent = std::filesystem::path(*resolved);
     t.name = t.normalised.substr(slash + 1);
     return t;
 }
 
 bool received_names_pinned(const DeletionTarget& target, int parent_fd) {
     // Trailing slashes are not part of the name: "link/" selects the link.
+    // They do say that a folder is meant, so "file/" names nothing.
     std::string text = target.received;
+    if (text.size() > 1 && text.back() == '/' && !platform::stat_any_length(text, false)) return false;
     while (text.size() > 1 && text.back() == '/') text.pop_back();
-    auto by_text = platform::stat_path(text, false);
+    auto by_text = platform::stat_any_length(text, false);
     auto pinned = platform::stat_at(parent_fd, target.name.c_str(), false);
     return by_text && pinned && by_text->dev == pinned->dev && by_text->ino == pinned->ino;
 }
 
-std::optional<Refusal> target_refusal(const DeletionTarget& target,
-                                      const std::vector<std::string>& own_homes) {
-    if (auto r = protected_path_refusal(target.received, own_homes)) return r;
-    if (target.parent) return protected_path_refusal(target.resolved_text(), own_homes);
+std::optional<Refusal> target_refusal(const DeletionTarget& target, const std::vector<std::string>& homes) {
+    if (auto r = protected_path_refusal(target.received, homes)) return r;
+    if (target.parent) return protected_path_refusal(target.resolved_text(), homes);
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ struct DeletionTarget {
     std::string normalised;  // empty for a relative path
     // The parent folder with its links resolved, and the item's name in it;
     // no parent when the path cannot name anything on disk (missing parent,
-    // relative path, the root, a NUL byte).
+    // relative path, the root, a NUL byte). The path may be of any length.
     std::optional<std::filesystem::path> parent;
     std::string name;
 
@@ -27,13 +27,12 @@ struct DeletionTarget {
 DeletionTarget pin_target(const std::string& received);
 
 // Whether the text as received reaches the pinned item itself. The lexical
-// form can name something the system does not: "file/.." names nothing, and
-// "link/.." the folder above the link's target. Only an item that both name
-// may be removed.
+// form can name something the system does not: "file/.." and "file/" name
+// nothing, and "link/.." the folder above the link's target. Only an item
+// that both name may be removed.
 bool received_names_pinned(const DeletionTarget& target, int parent_fd);
 
 // The rules applied to the lexical form and then to the resolved form.
-std::optional<Refusal> target_refusal(const DeletionTarget& target,
-                                      const std::vector<std::string>& own_homes);
+std::optional<Refusal> target_refusal(const DeletionTarget& target, const std::vector<std::string>& homes);
 
 }  // namespace pelmora::cleanup

@@ -1,9 +1,9 @@
 #include "cleanup/protected_paths.hpp"
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 
 #include "platform/home.hpp"
+#include "platform/safe_remove.hpp"
 
 namespace pelmora::cleanup {
 namespace {
@@ -22,12 +22,13 @@ bool holds_or_is(std::string_view path, std::string_view home) {
     return home.size() > path.size() && home.starts_with(path) && home[path.size()] == '/';
 }
 
-void add_home(std::vector<std::string>& out, const std::filesystem::path& home) {
+// The home as written and with its links resolved; only where it exists
+// when `existing_only`.
+void add_home(std::vector<std::string>& out, const std::filesystem::path& home, bool existing_only) {
+    auto resolved = platform::resolve_folder(home.native());
+    if (!resolved && existing_only) return;
     if (auto lexical = normalise_absolute(home.native())) out.push_back(*lexical);
-    char buf[PATH_MAX];
-    if (::realpath(home.c_str(), buf)) {
-        if (auto resolved = normalise_absolute(buf)) out.push_back(*resolved);
-    }
+    if (resolved) out.push_back(*resolved);
 }
 
 }  // namespace
@@ -57,21 +58,25 @@ std::optional<std::string> normalise_absolute(std::string_view path) {
     return out;
 }
 
-std::vector<std::string> own_home_folders() {
+std::vector<std::string> home_folders() {
     std::vector<std::string> homes;
-    if (auto home = platform::home_dir()) add_home(homes, *home);
-    if (auto account = platform::account_home_dir()) add_home(homes, *account);
+    if (auto home = platform::home_dir()) add_home(homes, *home, false);
+    if (auto account = platform::account_home_dir()) add_home(homes, *account, false);
+    // Service accounts keep their homes anywhere (/var/lib/postgresql, /srv/...).
+    // A home of "/" refuses only the root itself, which is refused anyway.
+    for (const auto& home : platform::account_database_homes()) add_home(homes, home, true);
+    std::ranges::sort(homes);
+    homes.erase(std::ranges::unique(homes).begin(), homes.end());
     return homes;
 }
 
-std::optional<Refusal> protected_path_refusal(std::string_view path,
-                                              const std::vector<std::string>& own_homes) {
+std::optional<Refusal> protected_path_refusal(std::string_view path, const std::vector<std::string>& homes) {
     auto normal = normalise_absolute(path);
     if (!normal) return Refusal::SystemPath;
     for (const auto& rule : kProtectedPaths) {
         if (matches(rule, *normal)) return rule.refusal;
     }
-    for (const auto& home : own_homes) {
+    for (const auto& home : homes) {
         if (holds_or_is(*normal, home)) return Refusal::HomeFolder;
     }
     return std::nullopt;

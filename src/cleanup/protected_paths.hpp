@@ -70,14 +70,14 @@ inline constexpr ProtectedRule kProtectedPaths[] = {
 // at. nullopt for a relative path.
 std::optional<std::string> normalise_absolute(std::string_view path);
 
-// The running user's own home folder (HOME and the account's entry), both as
-// written and with links resolved: refused as homes, together with every
-// folder that holds them.
-std::vector<std::string> own_home_folders();
+// The home folders refused as homes, together with every folder that holds
+// them: the running user's own (HOME and the account's entry) and those of
+// every account in the account database that exist, both as written and
+// with links resolved. Read anew on each call.
+std::vector<std::string> home_folders();
 
 // The refusal for one path, or nullopt when it may be removed. `path` is
 // normalised here; a relative path is refused as a system path.
-std::optional<Refusal> protected_path_refusal(std::string_view path,
-                                              const std::vector<std::string>& own_homes);
+std::optional<Refusal> protected_path_refusal(std::string_view path, const std::vector<std::string>& homes);
 
 }  // namespace pelmora::cleanup

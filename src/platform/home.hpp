@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace pelmora::platform {
 
@@ -10,5 +11,10 @@ std::optional<std::filesystem::path> home_dir();
 
 // The home directory of the current user's account entry, whatever HOME says.
 std::optional<std::filesystem::path> account_home_dir();
+
+// The home directory of every entry of the account database (local files and
+// whatever else the system's name service lists), as written there, in the
+// database's order.
+std::vector<std::filesystem::path> account_database_homes();
 
 }  // namespace pelmora::platform

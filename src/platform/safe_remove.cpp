@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 namespace pelmora::platform {
@@ -18,15 +21,47 @@ bool is_dot_or_dotdot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// The id of the mount that holds `name` (links not followed), where the
-// kernel tells it. A bind mount of the same file system shares the device
-// number with what surrounds it, so only the mount id tells the two apart.
-std::optional<uint64_t> mount_id_at(int dirfd, const char* name, int flags) {
+constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kMaxLinks = 40;  // the kernel's own bound on links in one lookup
+
+// The mount that holds an entry (links not followed). A bind mount of the
+// same file system shares the device number with what surrounds it, so only
+// the mount id tells the two apart; it is unknown on kernels without it.
+struct MountIdentity {
+    dev_t device = 0;
+    std::optional<uint64_t> mount;
+
+    bool same_as(const MountIdentity& o) const {
+        return device == o.device && (!mount || !o.mount || *mount == *o.mount);
+    }
+};
+
+std::optional<MountIdentity> mount_identity_at(int dirfd, const char* name, int flags) {
     struct statx sx;
     if (::statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0)
         return std::nullopt;
-    if (!(sx.stx_mask & STATX_MNT_ID)) return std::nullopt;
-    return sx.stx_mnt_id;
+    MountIdentity id{makedev(sx.stx_dev_major, sx.stx_dev_minor), std::nullopt};
+    if (sx.stx_mask & STATX_MNT_ID) id.mount = sx.stx_mnt_id;
+    return id;
+}
+
+std::optional<MountIdentity> mount_identity_of(int fd) {
+    return mount_identity_at(fd, "", AT_EMPTY_PATH);
+}
+
+// The non-empty components of a path, in order; "." left out unless kept
+// (after a link, "link/." names the link's target, not the link).
+std::deque<std::string> components(std::string_view path, bool keep_dots = false) {
+    std::deque<std::string> out;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (!part.empty() && (keep_dots || part != ".")) out.emplace_back(part);
+    }
+    return out;
 }
 
 // One folder being emptied: its open stream and its name inside the folder below it on the stack.
@@ -39,8 +74,7 @@ struct Frame {
 // so depth costs no stack.
 class TreeRemover {
 public:
-    TreeRemover(int top_dir, dev_t device, std::optional<uint64_t> mount)
-        : top_dir_(top_dir), device_(device), mount_(mount) {}
+    TreeRemover(int top_dir, MountIdentity mount) : top_dir_(top_dir), mount_(mount) {}
     ~TreeRemover() {
         for (auto& f : stack_) ::closedir(f.stream);
     }
@@ -72,11 +106,10 @@ private:
             }
             return;
         }
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_dev != device_ ||
-            (mount_ && mount_id_at(fd, "", AT_EMPTY_PATH) != mount_)) {
-            // Another file system, or a bind mount of any folder, mounted
-            // below the item: not ours to empty.
+        auto here = mount_identity_of(fd);
+        if (!here || !here->same_as(mount_)) {
+            // Another file system, or a bind mount of any folder, mounted at
+            // or below the item: not ours to empty.
             ::close(fd);
             if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) note(errno);
             return;
@@ -116,8 +149,7 @@ private:
     }
 
     int top_dir_;
-    dev_t device_;
-    std::optional<uint64_t> mount_;  // unknown on kernels without mount ids
+    MountIdentity mount_;  // the mount of the folder that holds the item
     std::vector<Frame> stack_;
     int first_error_ = 0;
 };
@@ -152,11 +184,101 @@ std::expected<UniqueFd, int> open_dir_no_links(const std::filesystem::path& abso
     return current;
 }
 
+std::expected<std::string, int> resolve_folder(std::string_view absolute) {
+    if (absolute.empty() || absolute[0] != '/' || absolute.find('\0') != std::string_view::npos)
+        return std::unexpected(EINVAL);
+    UniqueFd current(::open("/", kPathFlags));
+    if (!current) return std::unexpected(errno);
+    std::vector<std::string> resolved;
+    std::deque<std::string> todo = components(absolute);
+    int links = 0;
+    while (!todo.empty()) {
+        std::string part = std::move(todo.front());
+        todo.pop_front();
+        if (part == "..") {
+            // What was reached so far holds no links, so its parent on disk is
+            // its parent by name as well (the root is its own parent).
+            if (!resolved.empty()) resolved.pop_back();
+            UniqueFd up(::openat(current.get(), "..", kPathFlags));
+            if (!up) return std::unexpected(errno);
+            current = std::move(up);
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(current.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::unexpected(errno);
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks) return std::unexpected(ELOOP);
+            std::string target(PATH_MAX, '\0');
+            ssize_t n = ::readlinkat(current.get(), part.c_str(), target.data(), target.size());
+            if (n < 0) return std::unexpected(errno);
+            target.resize(static_cast<size_t>(n));
+            auto more = components(target);
+            todo.insert(todo.begin(), more.begin(), more.end());
+            if (target.starts_with('/')) {
+                resolved.clear();
+                current = UniqueFd(::open("/", kPathFlags));
+                if (!current) return std::unexpected(errno);
+            }
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) return std::unexpected(ENOTDIR);
+        UniqueFd next(::openat(current.get(), part.c_str(), kPathFlags | O_NOFOLLOW));
+        if (!next) return std::unexpected(errno);
+        current = std::move(next);
+        resolved.push_back(std::move(part));
+    }
+    std::string out;
+    for (const auto& part : resolved) append_path_component(out, part);
+    return out.empty() ? std::string("/") : out;
+}
+
+std::optional<FileStat> stat_any_length(std::string_view absolute, bool follow_link) {
+    // A NUL byte would cut the text short at the system call.
+    if (absolute.empty() || absolute[0] != '/' || absolute.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (absolute.size() < PATH_MAX) return stat_path(std::string(absolute), follow_link);
+    UniqueFd current(::open("/", kPathFlags));
+    if (!current) return std::nullopt;
+    auto parts = components(absolute, true);
+    if (parts.empty()) return stat_fd(current.get());
+    // A trailing slash follows a link at the end and asks for a folder.
+    const bool folder_meant = absolute.back() == '/';
+    std::string last = std::move(parts.back());
+    parts.pop_back();
+    // Each step is one component, so the system applies its own rules to it
+    // (links followed, ".." taken after them) and no length limit to the whole.
+    for (const auto& part : parts) {
+        UniqueFd next(::openat(current.get(), part.c_str(), kPathFlags));
+        if (!next) return std::nullopt;
+        current = std::move(next);
+    }
+    auto st = stat_at(current.get(), last.c_str(), follow_link || folder_meant);
+    if (st && folder_meant && st->type != EntryType::Directory) return std::nullopt;
+    return st;
+}
+
+std::filesystem::path path_through_descriptor(int dir, std::string_view name) {
+    std::string text = "/proc/self/fd/" + std::to_string(dir);
+    append_path_component(text, name);
+    return text;
+}
+
+bool is_mount_point_at(int dir, const std::string& name) {
+    auto holder = mount_identity_of(dir);
+    auto item = mount_identity_at(dir, name.c_str(), 0);
+    return holder && item && !item->same_as(*holder);
+}
+
 int remove_entry_at(int dir, const std::string& name) {
     struct stat st;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 ? 0 : errno;
-    return TreeRemover(dir, st.st_dev, mount_id_at(dir, name.c_str(), 0)).run(name);
+    auto holder = mount_identity_of(dir);
+    if (!holder) return errno;
+    // Compared with the holding folder, so a mount at the item itself is
+    // left alone as well as any below it.
+    return TreeRemover(dir, *holder).run(name);
 }
 
 int unlink_file_at(int dir, const std::string& name) {

@@ -3,9 +3,14 @@
 // not on the way to the item, not at the item, not anywhere below it. A
 // folder swapped for a link between the caller's checks and the removal is
 // removed as the link it has become, and what the link points to stays.
+//
+// Paths are looked up one component at a time relative to descriptors, so a
+// path longer than PATH_MAX is handled like any other.
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dir_entries.hpp"
 
@@ -17,11 +22,33 @@ namespace pelmora::platform {
 // permission, as for a plain path lookup. The error is an errno value.
 std::expected<UniqueFd, int> open_dir_no_links(const std::filesystem::path& absolute);
 
+// The absolute folder path with every symbolic link and "." or ".." resolved,
+// as realpath gives it, without realpath's length limit. ENOTDIR when a
+// component is not a folder, EINVAL for a relative path or a NUL byte; the
+// error is an errno value.
+std::expected<std::string, int> resolve_folder(std::string_view absolute);
+
+// Metadata of what the absolute path names, looked up as the system would
+// (links on the way followed, ".." taken on disk after them; a link at the
+// last component followed only when asked or when a trailing slash asks for
+// a folder), without a length limit. nullopt when it names nothing (a NUL
+// byte included).
+std::optional<FileStat> stat_any_length(std::string_view absolute, bool follow_link);
+
+// A short path that reaches `name` inside the open folder `dir` through the
+// process's descriptor table, for code that takes a path whatever the length
+// of the real one. Valid while `dir` stays open.
+std::filesystem::path path_through_descriptor(int dir, std::string_view name);
+
+// Whether `name` inside `dir` is the root of another mount than the one that
+// holds `dir`: another file system, or a bind mount (of the same one too).
+bool is_mount_point_at(int dir, const std::string& name);
+
 // Removes `name` inside `dir`: a folder together with everything below it,
 // anything else (a symbolic link included) as a single entry. Never follows a
-// link and never descends into a mount point below the item (another file
-// system or a bind mount: it is left alone, and its removal fails). Removes as much as it
-// can and answers 0, or the first errno value met.
+// link and never empties a mount: one at the item itself or below it (another
+// file system or a bind mount) is left alone, and its removal fails with
+// EBUSY. Removes as much as it can and answers 0, or the first errno value met.
 int remove_entry_at(int dir, const std::string& name);
 
 // Removes one entry that is not a folder; 0 or the errno value.

@@ -1,13 +1,20 @@
 // What delete_files removes, measures and reports, on fixture folders only.
 #include "cleanup/deletion.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <set>
 
 #include "logging/record_line.hpp"
+#include "platform/safe_remove.hpp"
 #include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
 
@@ -15,6 +22,7 @@ namespace pelmora::cleanup {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::UniqueFd;
 using test::FakeTools;
 using test::ScopedEnv;
 using test::TempDir;
@@ -118,16 +126,153 @@ TEST(DeleteFiles, DotDotThatTheSystemResolvesElsewhereRemovesNothing) {
     fs::create_directory_symlink(tmp / "elsewhere", tmp / "keep" / "link");
     test::write_file(tmp / "gone" / "sub" / "x", 10);
 
-    auto answer = delete_ok({(tmp / "keep" / "notes.txt").string() + "/..",
-                             (tmp / "keep" / "link").string() + "/..",
-                             (tmp / "keep" / "link").string() + "/.",
-                             (tmp / "gone" / "sub").string() + "/.."});
+    auto answer =
+        delete_ok({(tmp / "keep" / "notes.txt").string() + "/..", (tmp / "keep" / "link").string() + "/..",
+                   (tmp / "keep" / "link").string() + "/.", (tmp / "gone" / "sub").string() + "/.."});
     EXPECT_EQ(answer["deleted_count"], 1);
     EXPECT_TRUE(answer["failed"].empty());
     EXPECT_TRUE(fs::exists(tmp / "keep" / "other.txt"));
     EXPECT_TRUE(fs::is_symlink(tmp / "keep" / "link"));
     EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "e.txt"));
     EXPECT_FALSE(fs::exists(tmp / "gone"));  // where text and system agree
+}
+
+// A folder whose path is longer than PATH_MAX, made relative to descriptors
+// (every call that takes the whole path stops at that limit).
+struct LongFolder {
+    std::string path;
+    UniqueFd fd;
+};
+
+LongFolder make_long_folder(const fs::path& top) {
+    fs::create_directories(top);
+    LongFolder deep{top.string(), UniqueFd(::open(top.c_str(), O_RDONLY | O_DIRECTORY))};
+    const std::string name(200, 'd');
+    while (deep.path.size() <= PATH_MAX) {
+        EXPECT_EQ(::mkdirat(deep.fd.get(), name.c_str(), 0755), 0) << std::strerror(errno);
+        deep.fd = UniqueFd(::openat(deep.fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        deep.path += "/" + name;
+    }
+    return deep;
+}
+
+void write_at(int dir, const char* name, size_t size) {
+    UniqueFd fd(::openat(dir, name, O_CREAT | O_WRONLY | O_TRUNC, 0644));
+    ASSERT_TRUE(fd) << std::strerror(errno);
+    std::string bytes(size, 'x');
+    ASSERT_EQ(::write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+}
+
+bool exists_at(int dir, const char* name) {
+    struct stat st;
+    return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+TEST(DeleteFiles, PathsLongerThanPathMaxAreRemovedAndMeasured) {
+    TempDir tmp;
+    auto deep = make_long_folder(tmp / "long");
+    write_at(deep.fd.get(), "big.bin", 300);
+    write_at(deep.fd.get(), "via-link.bin", 5);
+    write_at(deep.fd.get(), "not-a-folder.bin", 7);
+    ASSERT_EQ(::mkdirat(deep.fd.get(), "sub", 0755), 0);
+    UniqueFd sub(::openat(deep.fd.get(), "sub", O_RDONLY | O_DIRECTORY));
+    write_at(sub.get(), "a.bin", 40);
+    fs::create_directory_symlink(tmp / "long", tmp / "alias");
+    const std::string via_link = (tmp / "alias").string() + deep.path.substr((tmp / "long").string().size());
+
+    auto answer = delete_ok({deep.path + "/big.bin", deep.path + "/sub/", via_link + "/via-link.bin",
+                             deep.path + "/not-a-folder.bin/"});
+    EXPECT_EQ(answer["deleted_count"], 3);
+    EXPECT_EQ(answer["deleted_size"], 345);
+    EXPECT_TRUE(answer["failed"].empty()) << answer.dump();
+    EXPECT_FALSE(exists_at(deep.fd.get(), "big.bin"));
+    EXPECT_FALSE(exists_at(deep.fd.get(), "sub"));
+    EXPECT_FALSE(exists_at(deep.fd.get(), "via-link.bin"));
+    EXPECT_TRUE(exists_at(deep.fd.get(), "not-a-folder.bin"));
+    EXPECT_TRUE(fs::is_symlink(tmp / "alias"));
+
+    // The fixture folder's own clean-up stops at the length limit too.
+    UniqueFd top(::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY));
+    EXPECT_EQ(platform::remove_entry_at(top.get(), "long"), 0);
+}
+
+// The scans list a name that is not valid UTF-8 with U+FFFD for each bad
+// byte; the file that such a text names (if any) is another one.
+TEST(DeleteFiles, NamesReadWithReplacementCharactersAreReportedAndNeverMatched) {
+    TempDir tmp;
+    const std::string fffd = "\xEF\xBF\xBD";
+    test::write_file(tmp / "big\xff.bin", 150);
+    test::write_file(tmp / ("big" + fffd + ".bin"), 8);
+    test::write_file(tmp / "dir\xff" / "inner.txt", 10);
+    test::write_file(tmp / ("dir" + fffd) / "inner.txt", 10);
+    test::write_file(tmp / "plain.txt", 3);
+    const std::vector<std::string> listed = {
+        (tmp / ("big" + fffd + ".bin")).string(),
+        (tmp / ("dir" + fffd)).string(),
+        (tmp / ("dir" + fffd) / "inner.txt").string(),
+        (tmp / ("gone" + fffd)).string(),
+    };
+    std::vector<std::string> request = listed;
+    request.push_back((tmp / "plain.txt").string());
+
+    auto answer = delete_ok(request);
+    EXPECT_EQ(answer["deleted_count"], 1);
+    EXPECT_EQ(answer["deleted_size"], 3);
+    Json failed = Json::array();
+    for (const auto& path : listed)
+        failed.push_back(path +
+                         ": the name holds characters that could not be read exactly, so it is not removed");
+    EXPECT_EQ(answer["failed"], failed);
+    EXPECT_EQ(fs::file_size(tmp / "big\xff.bin"), 150u);
+    EXPECT_EQ(fs::file_size(tmp / ("big" + fffd + ".bin")), 8u);
+    EXPECT_TRUE(fs::exists(tmp / "dir\xff" / "inner.txt"));
+    EXPECT_TRUE(fs::exists(tmp / ("dir" + fffd) / "inner.txt"));
+    EXPECT_FALSE(fs::exists(tmp / "plain.txt"));
+}
+
+// A trailing slash asks for a folder: on anything else the system finds
+// nothing (ENOTDIR), and neither does delete_files.
+TEST(DeleteFiles, TrailingSlashOnSomethingOtherThanAFolderNamesNothing) {
+    TempDir tmp;
+    test::write_file(tmp / "file.bin", 20);
+    fs::create_symlink(tmp / "file.bin", tmp / "file-link");
+    for (const auto& suffix : {"file.bin/", "file.bin//", "file-link/"}) {
+        auto answer = delete_ok({(tmp / suffix).string()});
+        EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[]})") << suffix;
+    }
+    EXPECT_EQ(fs::file_size(tmp / "file.bin"), 20u);
+    EXPECT_TRUE(fs::is_symlink(tmp / "file-link"));
+}
+
+// A folder mounted at the selected path itself (another file system, or a
+// bind mount of this one) belongs elsewhere: it is reported and not emptied.
+TEST(DeleteFiles, MountPointSelectedItselfIsReportedAndNotEmptied) {
+    if (!test::running_as_root()) GTEST_SKIP() << "mounting needs root";
+    TempDir tmp;
+    test::write_file(tmp / "source" / "sub" / "keep.bin", 10);
+    test::write_file(tmp / "plain.bin", 4);
+    fs::create_directories(tmp / "bound");
+    fs::create_directories(tmp / "tmpfs");
+    if (::mount((tmp / "source").c_str(), (tmp / "bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    if (::mount("pelmora-test", (tmp / "tmpfs").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        ::umount((tmp / "bound").c_str());
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    test::write_file(tmp / "tmpfs" / "other-fs.bin", 10);
+
+    const auto bound = (tmp / "bound").string();
+    const auto tmpfs = (tmp / "tmpfs").string() + "/";
+    auto answer = delete_ok({bound, tmpfs, (tmp / "plain.bin").string()});
+    bool tmpfs_kept = fs::exists(tmp / "tmpfs" / "other-fs.bin");
+    ::umount((tmp / "bound").c_str());
+    ::umount((tmp / "tmpfs").c_str());
+    EXPECT_EQ(answer["deleted_count"], 1);
+    EXPECT_EQ(answer["deleted_size"], 4);
+    EXPECT_EQ(answer["failed"], Json::array({bound + ": Device or resource busy (os error 16)",
+                                             tmpfs + ": Device or resource busy (os error 16)"}));
+    EXPECT_TRUE(fs::exists(tmp / "source" / "sub" / "keep.bin"));
+    EXPECT_TRUE(tmpfs_kept);
 }
 
 TEST(DeleteFiles, RotatedLogsOnlyForTheProgramsLogFolder) {

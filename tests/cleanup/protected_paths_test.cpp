@@ -4,9 +4,15 @@
 #include "cleanup/protected_paths.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "cleanup/deletion.hpp"
 #include "support/fixtures.hpp"
+#include "support/run_as_user.hpp"
 
 namespace pelmora::cleanup {
 namespace {
@@ -179,6 +185,68 @@ TEST_F(RefusedRequest, RunningUsersOwnHomeWhateverItsPath) {
     auto dotted = (home / "sub" / "..").string();
     expect_refused({sentinel_.string(), dotted}, kHome + dotted);
     EXPECT_TRUE(test::fs::exists(home / "file.txt"));
+}
+
+// Runs delete_files once per request in a child whose account database is
+// `passwd` (bound over /etc/passwd in a mount namespace of its own) and
+// answers one line per request: the answer, or "error: " and the error.
+std::optional<std::string> delete_with_accounts(const path& passwd,
+                                                const std::vector<std::vector<std::string>>& requests) {
+    return test::run_as_user(0, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            return std::string("skip: ") + std::strerror(errno);
+        std::string out;
+        for (const auto& request : requests) {
+            auto reply = delete_files_command(request);
+            out += (reply ? reply->dump() : "error: " + reply.error()) + "\n";
+        }
+        return out;
+    });
+}
+
+// Service accounts keep their homes outside /home; every home of the
+// account database that exists is refused, and so is each folder holding one.
+TEST(AccountHomes, EveryExistingHomeOfTheDatabaseIsRefused) {
+    if (!test::running_as_root()) GTEST_SKIP() << "replacing the account database needs root";
+    TempDir tmp;
+    test::write_file(tmp / "srv" / "app" / "data" / "cache.bin", 5);
+    test::fs::create_directories(tmp / "real-www");
+    test::fs::create_directory_symlink(tmp / "real-www", tmp / "www");
+    test::write_file(tmp / "gone", 3);  // the home below it cannot exist
+    test::write_text(tmp / "passwd",
+                     "svc:x:990:990::" + (tmp / "srv" / "app" / "data").string() + ":/usr/sbin/nologin\n" +
+                         "web:x:991:991::" + (tmp / "www").string() + ":/usr/sbin/nologin\n" +
+                         "old:x:992:992::" + (tmp / "gone" / "home").string() + ":/usr/sbin/nologin\n");
+    const std::vector<std::string> refused = {
+        (tmp / "srv" / "app" / "data").string(),
+        (tmp / "srv" / "app" / "data").string() + "/",
+        (tmp / "srv").string(),
+        (tmp / "www").string(),
+        (tmp / "real-www").string(),
+    };
+    const std::vector<std::string> removed = {
+        (tmp / "srv" / "app" / "data" / "cache.bin").string(),
+        (tmp / "gone").string(),
+    };
+    std::vector<std::vector<std::string>> requests;
+    for (const auto& p : refused) requests.push_back({p});
+    for (const auto& p : removed) requests.push_back({p});
+
+    auto out = delete_with_accounts(tmp / "passwd", requests);
+    ASSERT_TRUE(out.has_value());
+    if (out->starts_with("skip: ")) GTEST_SKIP() << "no mount namespace here: " << *out;
+    std::string expected;
+    for (const auto& p : refused) expected += "error: " + kHome + p + "\n";
+    expected += R"({"deleted_count":1,"deleted_size":5,"failed":[]})"
+                "\n";
+    expected += R"({"deleted_count":1,"deleted_size":3,"failed":[]})"
+                "\n";
+    EXPECT_EQ(*out, expected);
+    EXPECT_FALSE(test::fs::exists(tmp / "srv" / "app" / "data" / "cache.bin"));
+    EXPECT_TRUE(test::fs::exists(tmp / "srv" / "app" / "data"));
+    EXPECT_TRUE(test::fs::exists(tmp / "real-www"));
 }
 
 }  // namespace

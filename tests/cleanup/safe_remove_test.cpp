@@ -7,6 +7,8 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/fixtures.hpp"
@@ -28,6 +30,33 @@ TEST(OpenDirNoLinks, RefusesALinkAnywhereOnThePath) {
     EXPECT_EQ(open_dir_no_links(tmp / "alias").error(), ELOOP);
     EXPECT_EQ(open_dir_no_links(tmp / "missing").error(), ENOENT);
     EXPECT_EQ(open_dir_no_links("relative").error(), EINVAL);
+}
+
+// The same answers as realpath, reached one component at a time.
+TEST(ResolveFolder, AgreesWithRealpathAndFailsAsTheSystemWould) {
+    TempDir tmp;
+    fs::create_directories(tmp / "a" / "b" / "c");
+    test::write_file(tmp / "a" / "file", 1);
+    fs::create_directory_symlink("b/c", tmp / "a" / "rel");
+    fs::create_directory_symlink(tmp / "a" / "b", tmp / "abs");
+    fs::create_directory_symlink("../../abs/c/../..", tmp / "a" / "b" / "up");
+    fs::create_directory_symlink("loop2", tmp / "loop1");
+    fs::create_directory_symlink("loop1", tmp / "loop2");
+    const std::string t = tmp.path().string();
+    for (const auto& path : {t + "/a/rel", t + "/a/rel/..", t + "/abs/c/", t + "//abs/./c/../c",
+                             t + "/a/b/up", t + "/a/b/up/b/up", std::string("/"), std::string("/..")}) {
+        char buf[PATH_MAX];
+        ASSERT_TRUE(::realpath(path.c_str(), buf)) << path;
+        EXPECT_EQ(resolve_folder(path), std::string(buf)) << path;
+    }
+    struct Case {
+        std::string path;
+        int error;
+    } failures[] = {
+        {t + "/missing/x", ENOENT}, {t + "/a/file", ENOTDIR}, {t + "/a/file/..", ENOTDIR},
+        {t + "/loop1", ELOOP},      {"relative", EINVAL},
+    };
+    for (const auto& c : failures) EXPECT_EQ(resolve_folder(c.path).error(), c.error) << c.path;
 }
 
 TEST(RemoveEntryAt, FolderSwappedForALinkAfterMeasuringIsRemovedAsTheLink) {
@@ -103,6 +132,25 @@ TEST(RemoveEntryAt, DoesNotEmptyABindMountBelow) {
     EXPECT_EQ(err, EBUSY);
     EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "sub" / "keep.bin"));
     EXPECT_FALSE(fs::exists(tmp / "item" / "own.bin"));
+}
+
+// Mounted at the item itself, the bound folder is no more the item's than
+// one mounted below it.
+TEST(RemoveEntryAt, DoesNotEmptyABindMountAtTheItem) {
+    if (!test::running_as_root()) GTEST_SKIP() << "bind mounts need root";
+    TempDir tmp;
+    test::write_file(tmp / "elsewhere" / "sub" / "keep.bin", 10);
+    fs::create_directories(tmp / "item");
+    if (::mount((tmp / "elsewhere").c_str(), (tmp / "item").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    auto parent = open_dir_no_links(tmp.path());
+    bool seen_as_mount = is_mount_point_at(parent->get(), "item");
+    int err = remove_entry_at(parent->get(), "item");
+    ::umount((tmp / "item").c_str());
+    EXPECT_TRUE(seen_as_mount);
+    EXPECT_FALSE(is_mount_point_at(parent->get(), "item"));
+    EXPECT_EQ(err, EBUSY);
+    EXPECT_TRUE(fs::exists(tmp / "elsewhere" / "sub" / "keep.bin"));
 }
 
 }  // namespace
