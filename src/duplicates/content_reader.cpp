@@ -1,19 +1,20 @@
 #include "duplicates/content_reader.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace pelmora::duplicates {
 
-ContentFile::ContentFile(const char* path) {
-    // Non-blocking, so a file replaced by a named pipe since the walk fails
-    // to read instead of waiting for a writer; regular files read as usual.
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    fd_ = ::open(path, kFlags | O_NOATIME);
-    if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, kFlags);
+ContentFile::ContentFile(const char* path, LastLink link) {
+    // Non-blocking, so a named pipe or device that replaced a file since the
+    // walk opens without waiting for a writer or a carrier; regular files read
+    // as usual.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::Refuse ? O_NOFOLLOW : 0);
+    fd_ = ::open(path, flags | O_NOATIME);
+    if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, flags);
 }
 
 ContentFile::~ContentFile() {
@@ -38,32 +39,23 @@ bool ContentFile::seek(uint64_t offset) {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-std::optional<size_t> ContentFile::read_some(std::span<char> buffer) {
-    size_t filled = 0;
-    while (filled < buffer.size()) {
-        ssize_t n = ::read(fd_, buffer.data() + filled, buffer.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        filled += static_cast<size_t>(n);
-    }
-    return filled;
-}
-
-bool ContentFile::feed_to_end(Sha256& state, std::span<char> buffer) {
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+bool ContentFile::feed(Sha256& state, std::span<char> buffer, uint64_t count) {
+    while (count > 0) {
+        size_t want = count < buffer.size() ? static_cast<size_t>(count) : buffer.size();
+        ssize_t n = ::read(fd_, buffer.data(), want);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return true;
+        if (n == 0) return false;
         state.update(buffer.data(), static_cast<size_t>(n));
+        count -= static_cast<uint64_t>(n);
     }
+    return true;
 }
 
-std::optional<FileFacts> ContentFile::facts() const { return platform::stat_fd(fd_, platform::StatDetail::WithBirth); }
+std::optional<FileFacts> ContentFile::facts() const {
+    return platform::stat_fd(fd_, platform::StatDetail::WithBirth);
+}
 
 }  // namespace pelmora::duplicates

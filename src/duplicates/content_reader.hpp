@@ -14,12 +14,17 @@ namespace pelmora::duplicates {
 // The metadata read from an open file (birth time included).
 using FileFacts = platform::FileStat;
 
+// Whether a symbolic link as the path's last component is followed.
+enum class LastLink : uint8_t { Refuse, Follow };
+
 // A file open for reading; closed on destruction.
 class ContentFile {
 public:
     // Opens without updating the access time when allowed (O_NOATIME needs the
-    // file's owner or CAP_FOWNER), with a plain open otherwise; links are followed.
-    explicit ContentFile(const char* path);
+    // file's owner or CAP_FOWNER), with a plain open otherwise. Never waits:
+    // whatever replaced the file (a named pipe, a device) opens at once or not
+    // at all, so callers must check what they got before reading.
+    explicit ContentFile(const char* path, LastLink link = LastLink::Refuse);
     ~ContentFile();
     ContentFile(ContentFile&& other) noexcept;
     ContentFile& operator=(ContentFile&& other) noexcept;
@@ -30,11 +35,9 @@ public:
     // Tells the kernel that the rest of the file from `offset` is read once, in order.
     void advise_sequential(uint64_t offset);
     bool seek(uint64_t offset);
-    // Fills `buffer` as far as the file allows; the count read, or nullopt on a read error.
-    std::optional<size_t> read_some(std::span<char> buffer);
-    // Feeds everything from the current position to the end into `state`;
-    // false on a read error.
-    bool feed_to_end(Sha256& state, std::span<char> buffer);
+    // Feeds the next `count` bytes into `state`, using `buffer` for the reads;
+    // false on a read error or when the file ends before them.
+    bool feed(Sha256& state, std::span<char> buffer, uint64_t count);
     std::optional<FileFacts> facts() const;
 
 private:

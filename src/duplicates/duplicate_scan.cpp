@@ -12,6 +12,7 @@
 #include "large_files/pruned_walk.hpp"
 #include "logging/log.hpp"
 #include "overview/format_bytes.hpp"
+#include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
 
@@ -36,30 +37,45 @@ uint64_t threshold_bytes(uint64_t min_size_kb) {
     return min_size_kb > (kMax >> 10) ? kMax : min_size_kb << 10;
 }
 
-// Candidates of every root, roots in order, each in walk order.
+// Candidates of every root, roots in order, each in walk order. A root that
+// is a link (Desktop pointing at Documents) is walked, but its paths rank
+// behind other paths of the same files.
 std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold) {
     std::vector<Candidate> all;
     for (std::string_view root : kRoots) {
-        auto found = large_files::collect_files<Candidate>(
-            home + std::string(root), pruned, [&](const platform::WalkEntry& e) {
+        std::string root_path = home + std::string(root);
+        auto own = platform::stat_path(root_path, false, platform::StatDetail::None);
+        bool root_is_link = own && own->type == platform::EntryType::Symlink;
+        auto found =
+            large_files::collect_files<Candidate>(root_path, pruned, [&](const platform::WalkEntry& e) {
                 std::optional<Candidate> hit;
-                if (e.stat->size >= threshold) hit = Candidate{std::string(e.path), e.stat->size, e.stat->dev, e.stat->ino};
+                if (e.stat->size >= threshold) {
+                    hit = Candidate{.path = std::string(e.path),
+                                    .size = e.stat->size,
+                                    .device = e.stat->dev,
+                                    .inode = e.stat->ino,
+                                    .is_link = e.type == platform::EntryType::Symlink,
+                                    .under_link = root_is_link};
+                }
                 return hit;
             });
         if (all.empty()) {
             all = std::move(found);
         } else {
-            all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            all.insert(all.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
         }
     }
     return all;
 }
 
 DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& candidates) {
-    // Least recently accessed first; equal times keep discovery order.
+    // Least recently accessed first (as the files were before the scan read
+    // them); equal times keep discovery order.
     std::vector<const IdenticalMember*> members;
     for (const IdenticalMember& m : set.members) members.push_back(&m);
-    std::ranges::stable_sort(members, {}, [](const IdenticalMember* m) { return large_files::epoch_seconds(m->facts.atime); });
+    std::ranges::stable_sort(
+        members, {}, [](const IdenticalMember* m) { return large_files::epoch_seconds(m->facts.atime); });
 
     DuplicateGroup group;
     group.hash = to_hex(set.digest);

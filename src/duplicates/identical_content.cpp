@@ -1,12 +1,12 @@
 #include "duplicates/identical_content.hpp"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
-
-#include <tbb/parallel_for.h>
 
 namespace pelmora::duplicates {
 
@@ -19,18 +19,47 @@ constexpr size_t kChunkBytes = 65536;
 // a file is closed and opened again.
 constexpr int kKeptOpen = 128;
 
-// One file to read: the paths of one size that name the same file (same
-// device and inode) share it.
+// One distinct file to read: the paths of one size that name the same file
+// (same device and inode) share it.
 struct Unit {
     enum class State : uint8_t { Skipped, Partial, Complete };
-    size_t first = 0;  // position of its first path in the size-sorted order
-    size_t count = 0;  // number of paths
+    size_t shown = 0;      // the candidate it is listed under
+    size_t read_from = 0;  // the candidate it is opened through
     State state = State::Skipped;
-    Digest digest{};             // first-block digest while Partial, whole digest once Complete
-    std::optional<Sha256> rest;  // the digest state after the first block, while Partial
+    Digest digest{};                  // first-block digest while Partial, whole digest once Complete
+    std::optional<Sha256> rest;       // the digest state after the first block, while Partial
     std::optional<ContentFile> open;  // the file, still open after its first block
+    FileFacts facts;                  // read on opening, before any content
+};
+
+// A file opened again as the walk saw it, with what it was like before reading.
+struct Opened {
+    ContentFile in;
     FileFacts facts;
 };
+
+bool same_as_walked(const FileFacts& now, const Candidate& walked) {
+    bool same_file = walked.inode == 0 || (now.ino == walked.inode && now.dev == walked.device);
+    return now.type == platform::EntryType::Regular && now.size == walked.size && same_file;
+}
+
+// Opens `walked` and checks that it is still the regular file the walk saw;
+// a link, pipe or device put in its place, or a file of another size, is
+// never read. Only a path whose walked entry was itself a link follows one.
+std::optional<Opened> open_as_walked(const Candidate& walked) {
+    ContentFile in(walked.path.c_str(), walked.is_link ? LastLink::Follow : LastLink::Refuse);
+    if (!in.is_open()) return std::nullopt;
+    auto facts = in.facts();
+    if (!facts || !same_as_walked(*facts, walked)) return std::nullopt;
+    return Opened{std::move(in), *facts};
+}
+
+// False when the file changed while it was read (in length or content, as far
+// as its modification time tells).
+bool unchanged_since(const ContentFile& in, const FileFacts& before) {
+    auto now = in.facts();
+    return now && now->size == before.size && now->mtime == before.mtime;
+}
 
 // The positions [begin, end) in the size-sorted order of one size shared by
 // two or more paths.
@@ -73,8 +102,6 @@ private:
         return a.inode != 0 && a.inode == b.inode && a.device == b.device;
     }
 
-    const Candidate& file_of(const Unit& unit) const { return candidates_[order_[unit.first]]; }
-
     // Candidate positions sorted by size, paths of one file next to each
     // other, then discovery order.
     std::vector<size_t> size_order() const {
@@ -106,14 +133,24 @@ private:
         return runs;
     }
 
+    // The first candidate among the positions [begin, end) that `good` accepts,
+    // or the first of all when none does.
+    template <class Good>
+    size_t first_of(size_t begin, size_t end, Good good) const {
+        for (size_t p = begin; p < end; ++p) {
+            if (good(candidates_[order_[p]])) return order_[p];
+        }
+        return order_[begin];
+    }
+
     std::vector<Unit> units_of(const SizeRun& run) const {
         std::vector<Unit> units;
         for (size_t i = run.begin; i < run.end;) {
             size_t j = i + 1;
             while (j < run.end && same_file(candidates_[order_[i]], candidates_[order_[j]])) ++j;
             Unit& unit = units.emplace_back();
-            unit.first = i;
-            unit.count = j - i;
+            unit.shown = first_of(i, j, [](const Candidate& c) { return !c.is_link && !c.under_link; });
+            unit.read_from = first_of(i, j, [](const Candidate& c) { return !c.is_link; });
             i = j;
         }
         return units;
@@ -122,7 +159,9 @@ private:
     // Reads, digests and sets aside what one size's files have in common.
     std::vector<IdenticalSet> settle(const SizeRun& run) {
         std::vector<Unit> units = units_of(run);
-        tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) { read_first_block(units[u], run.size); });
+        // Paths of one file alone (a folder reached twice) need no reading.
+        if (units.size() < 2) return {};
+        tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) { read_first_block(units[u]); });
         drop_unmatched(units);
         tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) {
             if (units[u].state == Unit::State::Partial) read_rest(units[u]);
@@ -131,41 +170,33 @@ private:
         for_each_shared_digest(units, [&](std::span<Unit* const> same) {
             IdenticalSet& set = sets.emplace_back();
             set.digest = same.front()->digest;
-            for (const Unit* unit : same) {
-                for (size_t p = unit->first; p < unit->first + unit->count; ++p) {
-                    set.members.push_back({.candidate = order_[p], .facts = unit->facts});
-                }
-            }
+            for (const Unit* unit : same)
+                set.members.push_back({.candidate = unit->shown, .facts = unit->facts});
             std::ranges::sort(set.members, {}, &IdenticalMember::candidate);
         });
         return sets;
     }
 
-    void read_first_block(Unit& unit, uint64_t size) {
-        ContentFile in(file_of(unit).path.c_str());
-        if (!in.is_open()) return;
+    void read_first_block(Unit& unit) {
+        const Candidate& file = candidates_[unit.read_from];
+        auto opened = open_as_walked(file);
+        if (!opened) return;
+        unit.facts = opened->facts;
         std::span<char> buffer = thread_buffer();
-        auto got = in.read_some(buffer.first(kFirstBlockBytes));
-        if (!got) return;
         Sha256 state;
-        state.update(buffer.data(), *got);
-        if (*got == kFirstBlockBytes && size > kFirstBlockBytes) {
+        if (!opened->in.feed(state, buffer, std::min<uint64_t>(file.size, kFirstBlockBytes))) return;
+        if (file.size > kFirstBlockBytes) {
             unit.digest = state.peek();
             unit.rest = std::move(state);
             unit.state = Unit::State::Partial;
             if (keep_open_left_.fetch_sub(1) > 0) {
-                unit.open = std::move(in);
+                unit.open = std::move(opened->in);
             } else {
                 keep_open_left_.fetch_add(1);
             }
             return;
         }
-        // The first block already reached the end (or nearly: a file that grew
-        // since the walk is still read to its end).
-        if (*got == kFirstBlockBytes && !in.feed_to_end(state, buffer)) return;
-        auto facts = in.facts();
-        if (!facts) return;
-        unit.facts = *facts;
+        if (!unchanged_since(opened->in, unit.facts)) return;
         unit.digest = state.finish();
         unit.state = Unit::State::Complete;
     }
@@ -180,31 +211,28 @@ private:
         unit.state = Unit::State::Skipped;
         Sha256 state = std::move(*unit.rest);
         unit.rest.reset();
-        const Candidate& file = file_of(unit);
-        bool kept = unit.open.has_value();
-        ContentFile in = kept ? std::move(*unit.open) : ContentFile(file.path.c_str());
-        close_kept(unit);
-        if (!in.is_open()) return;
-        if (!kept) {
-            // A file replaced since its first block was read starts over, so
-            // one digest never mixes two files.
-            auto now = in.facts();
-            if (!now) return;
-            bool replaced = file.inode != 0 && (now->ino != file.inode || now->dev != file.device);
-            if (replaced) state = Sha256();
-            if (!in.seek(replaced ? 0 : kFirstBlockBytes)) return;
+        const Candidate& file = candidates_[unit.read_from];
+        std::optional<ContentFile> in;
+        if (unit.open) {
+            in = std::move(*unit.open);
+            close_kept(unit);
+        } else {
+            // Opened again: the digest goes on from the first block only if
+            // nothing was changed in between.
+            auto opened = open_as_walked(file);
+            if (!opened || opened->facts.mtime != unit.facts.mtime || !opened->in.seek(kFirstBlockBytes))
+                return;
+            in = std::move(opened->in);
         }
-        in.advise_sequential(kFirstBlockBytes);
-        if (!in.feed_to_end(state, thread_buffer())) return;
-        auto facts = in.facts();
-        if (!facts) return;
-        unit.facts = *facts;
+        in->advise_sequential(kFirstBlockBytes);
+        if (!in->feed(state, thread_buffer(), file.size - kFirstBlockBytes)) return;
+        if (!unchanged_since(*in, unit.facts)) return;
         unit.digest = state.finish();
         unit.state = Unit::State::Complete;
     }
 
-    // Calls `each(units)` for every digest that two or more paths share among
-    // the units that were read.
+    // Calls `each(units)` for every digest that two or more distinct files
+    // share among the units that were read.
     template <class F>
     static void for_each_shared_digest(std::vector<Unit>& units, F each) {
         std::vector<Unit*> read;
@@ -214,15 +242,14 @@ private:
         std::ranges::stable_sort(read, {}, &Unit::digest);
         for (size_t i = 0; i < read.size();) {
             size_t j = i;
-            size_t paths = 0;
-            for (; j < read.size() && read[j]->digest == read[i]->digest; ++j) paths += read[j]->count;
-            if (paths >= 2) each(std::span<Unit* const>(read).subspan(i, j - i));
+            while (j < read.size() && read[j]->digest == read[i]->digest) ++j;
+            if (j - i >= 2) each(std::span<Unit* const>(read).subspan(i, j - i));
             i = j;
         }
     }
 
     // Keeps only the units whose first block (or whole content, for small
-    // files) matches another path of the same size; the rest is never read
+    // files) matches another file of the same size; the rest is never read
     // further.
     void drop_unmatched(std::vector<Unit>& units) {
         std::vector<bool> keep(units.size(), false);

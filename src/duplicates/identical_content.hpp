@@ -3,9 +3,13 @@
 // digest of the whole content, while reading as little as possible: only sizes
 // that occur more than once are read; a first block decides which of those can
 // still match; only those are read on to the end, each byte once (the digest
-// state goes on after the first block); a file named by several paths (hard
-// links, links to a file) is read once for all of them. Files are read in
-// parallel across the cores.
+// state goes on after the first block). Paths that name one file (hard links,
+// links to a file, a folder reached twice) count as that one file: it is read
+// once and never matches itself. Files are read in parallel across the cores.
+//
+// A file is read only while it is still what the walk saw: the same regular
+// file (device, inode) of the same size, and only up to that size; a file
+// replaced, grown, shrunk or rewritten since then is left out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,25 +24,29 @@ struct Candidate {
     std::string path;  // as the walk produced it
     uint64_t size = 0;
     uint64_t device = 0;
-    uint64_t inode = 0;  // 0 when unknown: the path then shares no reading with another
+    uint64_t inode = 0;       // 0 when unknown: the path then shares no reading with another
+    bool is_link = false;     // the walked entry was a symbolic link to the file
+    bool under_link = false;  // a folder on the way was reached through a symbolic link
 };
 
+// One distinct file of a set, under the path it is listed by: of the paths
+// that name it, the first found that no link leads to (else the first found).
 struct IdenticalMember {
     size_t candidate = 0;  // index into the candidate list
-    FileFacts facts;       // read from the file after its content was digested
+    FileFacts facts;       // read from the open file before any of its content
 };
 
 struct IdenticalSet {
     Digest digest{};
-    std::vector<IdenticalMember> members;  // two or more, in candidate order
+    std::vector<IdenticalMember> members;  // two or more distinct files, in candidate order
 };
 
 // Bytes of the first block compared before a file is read to the end.
 inline constexpr size_t kFirstBlockBytes = 4096;
 
-// Every digest shared by two or more candidates of equal size, ordered by the
-// first candidate of each set. Files that cannot be opened or read are left
-// out without a message.
+// Every digest shared by two or more distinct files of equal size, ordered by
+// the first candidate of each set. Files that cannot be opened or read, or
+// that changed since the walk, are left out without a message.
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates);
 
 }  // namespace pelmora::duplicates

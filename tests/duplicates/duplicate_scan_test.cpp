@@ -1,14 +1,15 @@
 // The duplicate scan on fixture homes: roots, pruning, threshold, groups and records.
+#include "duplicates/duplicate_scan.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "duplicates/duplicate_scan.hpp"
 #include "duplicates/sha256.hpp"
 #include "large_files/date_text.hpp"
+#include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::duplicates {
@@ -83,11 +84,13 @@ TEST(DuplicateScan, TwoCopiesInDifferentRoots) {
     Json j = r;
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"groups", "total_duplicates", "total_wasted_space", "total_groups"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"groups", "total_duplicates", "total_wasted_space", "total_groups"}));
     keys.clear();
     for (const auto& [k, v] : j["groups"][0].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "hash", "size", "size_formatted", "file_count", "wasted_space",
-                                              "wasted_space_formatted", "files", "preview_name"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "hash", "size", "size_formatted", "file_count", "wasted_space",
+                                        "wasted_space_formatted", "files", "preview_name"}));
     keys.clear();
     for (const auto& [k, v] : j["groups"][0]["files"][0].items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "size", "size_formatted", "created",
@@ -109,7 +112,8 @@ TEST(DuplicateScan, GroupsSortedByWasteAndAccessTimeTiesInDiscoveryOrder) {
     auto r = scan(home.path(), 1);
     // Waste: 2 x 5000 = 10000 before 1 x 9000. Equal access times keep the roots' order:
     // Desktop, Pictures, Music.
-    std::vector<std::vector<std::string>> expected_first = {{"Desktop/b.mp3", "Pictures/c.mp3", "Music/a.mp3"}};
+    std::vector<std::vector<std::string>> expected_first = {
+        {"Desktop/b.mp3", "Pictures/c.mp3", "Music/a.mp3"}};
     auto groups = group_paths(r, home.path());
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], expected_first[0]);
@@ -149,10 +153,14 @@ TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
     TempDir home;
     std::string bytes = random_bytes(4096, 8);
     const char* never[] = {
-        "Documents/proj/.git/objects/blob",   "Documents/app/node_modules/lib.js",
-        "Documents/node_modules_old/lib.js",  "Documents/.hidden/file.bin",
-        "Documents/.secret.bin",              "Downloads/.npm/cache.bin",
-        "copy_in_home.bin",                   "Videos/not_a_root.bin",
+        "Documents/proj/.git/objects/blob",
+        "Documents/app/node_modules/lib.js",
+        "Documents/node_modules_old/lib.js",
+        "Documents/.hidden/file.bin",
+        "Documents/.secret.bin",
+        "Downloads/.npm/cache.bin",
+        "copy_in_home.bin",
+        "Videos/not_a_root.bin",
         "Library/Caches/x.bin",
     };
     for (const char* rel : never) test::write_text(home / rel, bytes);
@@ -164,24 +172,119 @@ TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
     auto groups = group_paths(scan(home.path(), 1), home.path());
     ASSERT_EQ(groups.size(), 1u);
     std::ranges::sort(groups[0]);
-    EXPECT_EQ(groups[0], (std::vector<std::string>{"Documents/Library Backups/kept.bin", "Documents/kept.bin"}));
+    EXPECT_EQ(groups[0],
+              (std::vector<std::string>{"Documents/Library Backups/kept.bin", "Documents/kept.bin"}));
 }
 
-TEST(DuplicateScan, HardLinksAndLinksToFilesGroupLikeCopies) {
+// Paths of one file (a link beside its target, a hard link, a root that is a
+// link to another root) are one file: listed once, under a path no link leads
+// to, and counted once in every figure. Deleting the other "copy" would
+// remove the only one.
+TEST(DuplicateScan, PathsOfOneFileCountOnce) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& home);  // Documents/original.bin exists already
+        std::vector<std::vector<std::string>> groups;
+    } cases[] = {
+        {"a link beside its target",
+         [](const fs::path& home) {
+             fs::create_directories(home / "Downloads");
+             fs::create_symlink(home / "Documents/original.bin", home / "Downloads/link.bin");
+         },
+         {}},
+        {"a hard link",
+         [](const fs::path& home) {
+             fs::create_directories(home / "Desktop");
+             fs::create_hard_link(home / "Documents/original.bin", home / "Desktop/hard.bin");
+         },
+         {}},
+        {"Desktop a link to Documents",
+         [](const fs::path& home) { fs::create_directory_symlink(home / "Documents", home / "Desktop"); },
+         {}},
+        {"Downloads a link to Documents, one real copy in Music",
+         [](const fs::path& home) {
+             fs::create_directory_symlink(home / "Documents", home / "Downloads");
+             fs::copy_file(home / "Documents/original.bin", home / "Music/copy.bin");
+         },
+         {{"Documents/original.bin", "Music/copy.bin"}}},
+        {"a link first found, a hard link and a real copy",
+         [](const fs::path& home) {
+             fs::create_directories(home / "Downloads");
+             fs::create_symlink(home / "Documents/original.bin", home / "Downloads/link.bin");
+             fs::create_hard_link(home / "Documents/original.bin", home / "Music/hard.bin");
+             fs::copy_file(home / "Documents/original.bin", home / "Music/copy.bin");
+         },
+         {{"Documents/original.bin", "Music/copy.bin"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        test::write_text(home / "Documents/original.bin", random_bytes(3000, 9));
+        test::write_text(home / "Documents/other.bin", random_bytes(2000, 10));
+        fs::create_directories(home / "Music");
+        c.make(home.path());
+        DuplicateScanResult r = scan(home.path(), 1);
+        auto groups = group_paths(r, home.path());
+        for (auto& paths : groups) std::ranges::sort(paths);
+        EXPECT_EQ(groups, c.groups);
+        uint64_t files = 0;
+        for (const auto& g : r.groups) {
+            EXPECT_EQ(g.file_count, g.files.size());
+            EXPECT_EQ(g.wasted_space, g.size * (g.files.size() - 1));
+            files += g.files.size();
+        }
+        EXPECT_EQ(r.total_duplicates, files);
+        EXPECT_EQ(r.total_wasted_space, 3000 * (files == 0 ? 0 : files - 1));
+    }
+}
+
+TEST(DuplicateScan, LinkedFoldersBelowARootAreNotEntered) {
     TempDir home, elsewhere;
     std::string bytes = random_bytes(3000, 9);
     test::write_text(home / "Documents/original.bin", bytes);
-    for (const char* root : {"Desktop", "Downloads", "Music"}) fs::create_directories(home / root);
-    fs::create_hard_link(home / "Documents/original.bin", home / "Desktop/hard.bin");
-    fs::create_symlink(home / "Documents/original.bin", home / "Downloads/link.bin");
-    // A linked folder is not entered.
     test::write_text(elsewhere / "folder/copy.bin", bytes);
+    fs::create_directories(home / "Music");
     fs::create_symlink(elsewhere / "folder", home / "Music/folder");
-    auto groups = group_paths(scan(home.path(), 1), home.path());
-    ASSERT_EQ(groups.size(), 1u);
-    std::ranges::sort(groups[0]);
-    EXPECT_EQ(groups[0], (std::vector<std::string>{"Desktop/hard.bin", "Documents/original.bin",
-                                                   "Downloads/link.bin"}));
+    EXPECT_TRUE(scan(home.path(), 1).groups.empty());
+}
+
+// The order of a group follows the access times the files had before the
+// scan, even where reading them moves those times on (a file of another user
+// cannot be opened without updating it).
+TEST(DuplicateScan, AccessTimesAreThoseFromBeforeTheScanRead) {
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to own files the scan reads as another user";
+    TempDir home;
+    for (const char* root : {"Downloads", "Documents", "Desktop"}) fs::create_directories(home / root);
+    test::open_to_everyone(home.path());
+    test::give_to_nobody(home.path());
+    // Written by root after the hand-over, so nobody reads them as a stranger.
+    std::string bytes = random_bytes(6000, 11);
+    struct File {
+        const char* rel;
+        int64_t atime;
+    } files[] = {{"Downloads/newest.bin", 1'300'000'000},
+                 {"Documents/middle.bin", 1'200'000'000},
+                 {"Desktop/oldest.bin", 1'100'000'000}};
+    for (const File& f : files) {
+        test::write_text(home / f.rel, bytes);
+        const timespec times[2] = {{f.atime, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (home / f.rel).c_str(), times, 0), 0);
+    }
+    auto run = test::run_pelmora_unprivileged({"call", "scan_duplicate_files", R"({"minSizeKb":1})"},
+                                              {{"HOME", home.path().string()}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    Json answer = Json::parse(run.out);
+    ASSERT_EQ(answer["groups"].size(), 1u);
+    std::vector<std::string> order;
+    for (const auto& f : answer["groups"][0]["files"]) {
+        order.push_back(fs::path(f["path"].get<std::string>()).lexically_relative(home.path()).string());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Desktop/oldest.bin", "Documents/middle.bin",
+                                               "Downloads/newest.bin"}));
+    // The case holds only if the reads did move the times on.
+    struct stat st {};
+    ASSERT_EQ(::stat((home / "Desktop/oldest.bin").c_str(), &st), 0);
+    EXPECT_NE(st.st_atim.tv_sec, 1'100'000'000);
 }
 
 TEST(DuplicateScan, NoRootsGiveAnEmptyAnswer) {

@@ -1,14 +1,14 @@
 // Finding identical content: sizes, first blocks, whole digests, shared files.
+#include "duplicates/identical_content.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <random>
 
-#include <gtest/gtest.h>
-
-#include "duplicates/identical_content.hpp"
 #include "duplicates/sha256.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
@@ -19,7 +19,9 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-void write_bytes(const fs::path& path, const std::string& bytes) { test::write_text(path, bytes); }
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    test::write_text(path, bytes);
+}
 
 std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -65,21 +67,20 @@ TEST(Sha256, KnownDigestsAndPeekingMidway) {
 
 TEST(IdenticalContent, GroupsEqualContentAcrossTheFirstBlockBoundary) {
     TempDir dir;
-    const std::string big = random_bytes(300'000, 1);        // several read chunks
+    const std::string big = random_bytes(300'000, 1);  // several read chunks
     std::string big_tail_differs = big;
-    big_tail_differs.back() ^= 0x01;                           // same first block, different end
-    std::string block = random_bytes(kFirstBlockBytes, 2);     // exactly one block
+    big_tail_differs.back() ^= 0x01;                        // same first block, different end
+    std::string block = random_bytes(kFirstBlockBytes, 2);  // exactly one block
     std::string block_plus = random_bytes(kFirstBlockBytes + 1, 3);
     std::string small = random_bytes(100, 4);
-    std::string small_other = random_bytes(100, 5);            // same size, other content
+    std::string small_other = random_bytes(100, 5);  // same size, other content
     struct File {
         const char* name;
         const std::string* bytes;
     } files[] = {
-        {"big1", &big},           {"small1", &small},           {"big2", &big},
-        {"bigx", &big_tail_differs}, {"block1", &block},         {"block2", &block},
-        {"plus1", &block_plus},   {"plus2", &block_plus},       {"plus3", &block_plus},
-        {"small2", &small},       {"smallx", &small_other},     {"lonely", &big_tail_differs},
+        {"big1", &big},         {"small1", &small}, {"big2", &big},           {"bigx", &big_tail_differs},
+        {"block1", &block},     {"block2", &block}, {"plus1", &block_plus},   {"plus2", &block_plus},
+        {"plus3", &block_plus}, {"small2", &small}, {"smallx", &small_other}, {"lonely", &big_tail_differs},
     };
     std::vector<Candidate> candidates;
     for (const File& f : files) {
@@ -88,9 +89,11 @@ TEST(IdenticalContent, GroupsEqualContentAcrossTheFirstBlockBoundary) {
     }
     // "lonely" has the same content as "bigx": both differ from big only in the last byte.
     auto sets = find_identical_content(candidates);
-    std::vector<std::vector<std::string>> expected = {
-        {"big1", "big2"}, {"small1", "small2"}, {"bigx", "lonely"}, {"block1", "block2"},
-        {"plus1", "plus2", "plus3"}};
+    std::vector<std::vector<std::string>> expected = {{"big1", "big2"},
+                                                      {"small1", "small2"},
+                                                      {"bigx", "lonely"},
+                                                      {"block1", "block2"},
+                                                      {"plus1", "plus2", "plus3"}};
     EXPECT_EQ(names(sets, candidates), expected);
     ASSERT_EQ(sets.size(), 5u);
     EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(big));
@@ -130,19 +133,62 @@ TEST(IdenticalContent, EmptyFilesFormOneSet) {
     EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(""));
 }
 
-TEST(IdenticalContent, PathsOfOneFileGroupLikeCopies) {
-    TempDir dir;
+// Paths that name one file count as that file once, listed under a path no
+// link leads to where there is one; a set needs two distinct files.
+TEST(IdenticalContent, PathsOfOneFileAreOneFile) {
+    enum class Reached { Plainly, AsLink, BelowLinkedFolder };
+    struct Path {
+        const char* rel;
+        Reached how;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Path> paths;  // all name real/original, in discovery order
+        const char* listed;
+    } cases[] = {
+        {"link found before its target",
+         {{"link", Reached::AsLink}, {"real/original", Reached::Plainly}},
+         "real/original"},
+        {"hard link found first",
+         {{"real/hard", Reached::Plainly}, {"real/original", Reached::Plainly}},
+         "real/hard"},
+        {"path below a linked folder found first",
+         {{"linked/original", Reached::BelowLinkedFolder}, {"real/original", Reached::Plainly}},
+         "real/original"},
+        {"only links lead to the file",
+         {{"linked/original", Reached::BelowLinkedFolder}, {"link", Reached::AsLink}},
+         "linked/original"},
+        {"a lone link", {{"link", Reached::AsLink}}, "link"},
+    };
     std::string bytes = random_bytes(10'000, 6);
-    write_bytes(dir / "original", bytes);
-    fs::create_hard_link(dir / "original", dir / "hardlink");
-    fs::create_symlink(dir / "original", dir / "symlink");
-    std::vector<Candidate> candidates = {candidate_of(dir / "original"), candidate_of(dir / "hardlink"),
-                                         candidate_of(dir / "symlink")};
-    candidates[2].path = (dir / "symlink").string();  // listed under the link's own path
-    auto sets = find_identical_content(candidates);
-    std::vector<std::vector<std::string>> expected = {{"original", "hardlink", "symlink"}};
-    EXPECT_EQ(names(sets, candidates), expected);
-    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_bytes(dir / "real/original", bytes);
+        fs::create_hard_link(dir / "real/original", dir / "real/hard");
+        fs::create_symlink(dir / "real/original", dir / "link");
+        fs::create_directory_symlink(dir / "real", dir / "linked");
+        std::vector<Candidate> candidates;
+        for (const Path& p : c.paths) {
+            Candidate one = candidate_of(dir / p.rel);
+            one.is_link = p.how == Reached::AsLink;
+            one.under_link = p.how == Reached::BelowLinkedFolder;
+            candidates.push_back(one);
+        }
+        // Alone, the file is no duplicate of itself.
+        EXPECT_TRUE(find_identical_content(candidates).empty());
+
+        write_bytes(dir / "copy", bytes);
+        candidates.push_back(candidate_of(dir / "copy"));
+        auto sets = find_identical_content(candidates);
+        ASSERT_EQ(sets.size(), 1u);
+        std::vector<std::string> listed;
+        for (const auto& m : sets[0].members) {
+            listed.push_back(fs::path(candidates[m.candidate].path).lexically_relative(dir.path()).string());
+        }
+        EXPECT_EQ(listed, (std::vector<std::string>{c.listed, "copy"}));
+        EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+    }
 }
 
 TEST(IdenticalContent, UnreadableFilesDropOutAndTheirSetMayVanish) {
@@ -161,31 +207,61 @@ TEST(IdenticalContent, UnreadableFilesDropOutAndTheirSetMayVanish) {
     EXPECT_TRUE(find_identical_content(candidates).empty());
 }
 
-TEST(IdenticalContent, AFileReplacedByANamedPipeIsSkippedWithoutWaiting) {
-    TempDir dir;
-    std::string bytes = random_bytes(6'000, 14);
-    for (const char* name : {"a", "b", "c"}) write_bytes(dir / name, bytes);
-    std::vector<Candidate> candidates;
-    for (const char* name : {"a", "b", "c"}) candidates.push_back(candidate_of(dir / name));
-    fs::remove(dir / "b");
-    ASSERT_EQ(::mkfifo((dir / "b").c_str(), 0644), 0);
-    auto sets = find_identical_content(candidates);
-    std::vector<std::vector<std::string>> expected = {{"a", "c"}};
-    EXPECT_EQ(names(sets, candidates), expected);
-}
-
-TEST(IdenticalContent, AFileReplacedAfterTheWalkIsDigestedAsItIsNow) {
-    TempDir dir;
-    std::string bytes = random_bytes(20'000, 8);
-    write_bytes(dir / "a", bytes);
-    write_bytes(dir / "b", random_bytes(20'000, 9));
-    std::vector<Candidate> candidates = {candidate_of(dir / "a"), candidate_of(dir / "b")};
-    // b is replaced by a new file (new inode) with a's content.
-    fs::remove(dir / "b");
-    write_bytes(dir / "b", bytes);
-    auto sets = find_identical_content(candidates);
-    ASSERT_EQ(sets.size(), 1u);
-    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
+// A file is read only while it is what the walk saw; whatever took its place
+// (a link to an endless device, a pipe, another file) or a file that grew
+// leaves the set without being read, and the scan finishes.
+TEST(IdenticalContent, FilesChangedAfterTheWalkLeaveTheirSet) {
+    const std::string zeros(6'000, '\0');  // what /dev/zero gives too, so only identity tells them apart
+    struct Case {
+        const char* what;
+        void (*change)(const TempDir& dir, const std::string& bytes);
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"b replaced by a link to /dev/zero",
+         [](const TempDir& dir, const std::string&) {
+             fs::remove(dir / "b");
+             fs::create_symlink("/dev/zero", dir / "b");
+         },
+         {"a", "c"}},
+        {"link c pointed at /dev/zero",
+         [](const TempDir& dir, const std::string&) {
+             fs::remove(dir / "c");
+             fs::create_symlink("/dev/zero", dir / "c");
+         },
+         {"a", "b"}},
+        {"b replaced by a named pipe",
+         [](const TempDir& dir, const std::string&) {
+             fs::remove(dir / "b");
+             ASSERT_EQ(::mkfifo((dir / "b").c_str(), 0644), 0);
+         },
+         {"a", "c"}},
+        {"b replaced by a new file of the same content",
+         [](const TempDir& dir, const std::string& bytes) {
+             // Written beside it and moved over it, so it cannot reuse b's inode.
+             write_bytes(dir / "b.new", bytes);
+             fs::rename(dir / "b.new", dir / "b");
+         },
+         {"a", "c"}},
+        {"a and b grew alike",
+         [](const TempDir& dir, const std::string&) {
+             for (const char* name : {"a", "b"}) std::ofstream(dir / name, std::ios::app) << "more";
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* name : {"a", "b", "c_target"}) write_bytes(dir / name, zeros);
+        fs::create_symlink(dir / "c_target", dir / "c");
+        std::vector<Candidate> candidates;
+        for (const char* name : {"a", "b", "c"}) candidates.push_back(candidate_of(dir / name));
+        candidates[2].is_link = true;
+        c.change(dir, zeros);
+        auto sets = find_identical_content(candidates);
+        std::vector<std::vector<std::string>> expected;
+        if (!c.expected.empty()) expected.push_back(c.expected);
+        EXPECT_EQ(names(sets, candidates), expected);
+    }
 }
 
 TEST(IdenticalContent, ReadingLeavesAccessTimesAlone) {
@@ -217,13 +293,14 @@ TEST(ContentFile, FallsBackToAPlainOpenWhereAccessTimesCannotBeKept) {
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     std::string bytes = random_bytes(70'000, 13);
     write_bytes(dir / "shared.bin", bytes);
-    fs::permissions(dir / "shared.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(dir / "shared.bin",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     auto digest = test::run_body_as_nobody([&] {
         ContentFile in((dir / "shared.bin").c_str());
         if (!in.is_open()) return std::string("not opened");
         Sha256 state;
         std::string buffer(65536, '\0');
-        if (!in.feed_to_end(state, buffer)) return std::string("read failed");
+        if (!in.feed(state, buffer, bytes.size())) return std::string("read failed");
         return to_hex(state.finish());
     });
     ASSERT_TRUE(digest.has_value());

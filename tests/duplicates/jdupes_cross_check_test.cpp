@@ -1,10 +1,11 @@
 // The groups found must equal those of an independent duplicate finder
 // (jdupes) on a generated tree; skipped where jdupes is not installed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <random>
 #include <set>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "duplicates/duplicate_scan.hpp"
 #include "platform/process.hpp"
@@ -16,12 +17,13 @@ namespace {
 using test::ScopedEnv;
 using test::TempDir;
 namespace fs = std::filesystem;
-using PathSets = std::set<std::set<std::string>>;
+using FileSets = std::set<std::set<std::string>>;
 
 // A mix of unique sizes, equal sizes with other content, equal first blocks
 // with other endings, and true duplicate sets of 2 to 4 copies, spread over
-// the six roots and some subfolders. Every file is at least 1 KiB and none is
-// hidden or linked, so both tools consider the same files.
+// the six roots and some subfolders, with hard links and links to some of
+// those files beside them. Every file is at least 1 KiB and none is hidden,
+// so both tools consider the same files.
 void generate_tree(const fs::path& home, unsigned seed) {
     const char* roots[] = {"Downloads", "Documents", "Desktop", "Pictures", "Movies", "Music"};
     std::mt19937_64 gen(seed);
@@ -37,25 +39,49 @@ void generate_tree(const fs::path& home, unsigned seed) {
         return out;
     };
     int n = 0;
-    auto put = [&](const std::string& bytes) { test::write_text(pick_dir() / ("f" + std::to_string(n++)), bytes); };
-    for (int i = 0; i < 150; ++i) put(content(1024 + gen() % 200'000, gen()));          // unique
-    for (int i = 0; i < 40; ++i) {                                                       // same size, other content
+    std::vector<fs::path> written;
+    auto put = [&](const std::string& bytes) {
+        written.push_back(pick_dir() / ("f" + std::to_string(n++)));
+        test::write_text(written.back(), bytes);
+    };
+    for (int i = 0; i < 150; ++i) put(content(1024 + gen() % 200'000, gen()));  // unique
+    for (int i = 0; i < 40; ++i) {                                              // same size, other content
         size_t size = 1024 + gen() % 50'000;
         put(content(size, gen()));
         put(content(size, gen()));
     }
-    for (int i = 0; i < 20; ++i) {                                                       // same first block
+    for (int i = 0; i < 20; ++i) {  // same first block
         std::string a = content(8192 + gen() % 100'000, gen());
         std::string b = a;
         b[b.size() - 1 - gen() % 1000] ^= 0x5A;
         put(a);
         put(b);
     }
-    for (int i = 0; i < 60; ++i) {                                                       // duplicate sets
+    for (int i = 0; i < 60; ++i) {  // duplicate sets
         std::string bytes = content(1024 + gen() % 300'000, gen());
         int copies = 2 + static_cast<int>(gen() % 3);
         for (int c = 0; c < copies; ++c) put(bytes);
     }
+    // Other paths of files already there are no further copies.
+    for (int i = 0; i < 40; ++i) {
+        const fs::path& target = written[gen() % written.size()];
+        fs::path dir = pick_dir();
+        fs::create_directories(dir);
+        fs::path other = dir / ("l" + std::to_string(i));
+        if (i % 2) {
+            fs::create_hard_link(target, other);
+        } else {
+            fs::create_symlink(target, other);
+        }
+    }
+}
+
+// A path's file as "device:inode", so that paths of one file compare equal
+// whichever of them a tool lists.
+std::string file_id(const std::string& path) {
+    struct stat s {};
+    EXPECT_EQ(::stat(path.c_str(), &s), 0) << path;
+    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
 }
 
 TEST(JdupesCrossCheck, GroupsEqualThoseJdupesFinds) {
@@ -67,11 +93,12 @@ TEST(JdupesCrossCheck, GroupsEqualThoseJdupesFinds) {
     ScopedEnv env("HOME", home.path().string());
     auto result = scan_duplicate_files_sync(1);
     ASSERT_TRUE(result.has_value()) << result.error();
-    PathSets ours;
+    FileSets ours;
     for (const auto& g : result->groups) {
-        std::set<std::string> paths;
-        for (const auto& f : g.files) paths.insert(f.path);
-        ours.insert(paths);
+        std::set<std::string> files;
+        for (const auto& f : g.files) files.insert(file_id(f.path));
+        EXPECT_EQ(files.size(), g.files.size()) << "a file listed under two paths";
+        ours.insert(files);
     }
 
     std::vector<std::string> argv = {"jdupes", "-r", "-q"};
@@ -80,7 +107,7 @@ TEST(JdupesCrossCheck, GroupsEqualThoseJdupesFinds) {
     }
     auto run = platform::run_process(argv, std::chrono::seconds(120));
     ASSERT_TRUE(run && run->success());
-    PathSets theirs;
+    FileSets theirs;
     std::set<std::string> current;
     std::istringstream lines(run->out);
     for (std::string line; std::getline(lines, line);) {
@@ -88,7 +115,7 @@ TEST(JdupesCrossCheck, GroupsEqualThoseJdupesFinds) {
             if (!current.empty()) theirs.insert(current);
             current.clear();
         } else {
-            current.insert(line);
+            current.insert(file_id(line));
         }
     }
     if (!current.empty()) theirs.insert(current);
