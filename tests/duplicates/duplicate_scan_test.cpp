@@ -281,10 +281,10 @@ TEST(DuplicateScan, AccessTimesAreThoseFromBeforeTheScanRead) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"Desktop/oldest.bin", "Documents/middle.bin",
                                                "Downloads/newest.bin"}));
-    // The case holds only if the reads did move the times on.
+    // The case shows something only where reading moved the times on.
     struct stat st {};
     ASSERT_EQ(::stat((home / "Desktop/oldest.bin").c_str(), &st), 0);
-    EXPECT_NE(st.st_atim.tv_sec, 1'100'000'000);
+    if (st.st_atim.tv_sec == 1'100'000'000) GTEST_SKIP() << "this file system keeps access times on reading";
 }
 
 TEST(DuplicateScan, NoRootsGiveAnEmptyAnswer) {
