@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "sparse_file.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::large_files {
@@ -16,15 +16,6 @@ using test::TempDir;
 namespace fs = std::filesystem;
 
 constexpr uint64_t kMiB = 1'048'576;
-
-// A file of the given length without writing its bytes.
-void sparse_file(const fs::path& path, uint64_t size) {
-    fs::create_directories(path.parent_path());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
-}
 
 LargeFilesResult scan(const fs::path& home, uint64_t min_size_mb) {
     ScopedEnv env("HOME", home.string());

@@ -1,9 +1,7 @@
 // The file scans never walk virtual or network file systems mounted inside
 // the home (real mounts: the tests run as root). The walk is shared by the
 // large-file and the duplicate scan.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 
 #include "large_files/large_file_scan.hpp"
 #include "large_files/pruned_walk.hpp"
+#include "sparse_file.hpp"
 #include "support/fixtures.hpp"
 #include "support/scoped_mounts.hpp"
 
@@ -24,14 +23,6 @@ using test::TempDir;
 using test::write_file;
 
 constexpr uint64_t kMiB = 1'048'576;
-
-void sparse_file(const fs::path& path, uint64_t size) {
-    fs::create_directories(path.parent_path());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
-}
 
 TEST(NonDiskMounts, TheSharedFileWalkSkipsThemWithEitherLinkChoice) {
     TempDir tmp;
