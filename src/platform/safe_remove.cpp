@@ -16,13 +16,12 @@ namespace pelmora::platform {
 namespace {
 
 constexpr int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // for passing through a folder
+constexpr int kMaxLinks = 40;                                 // the kernel's own bound on links in one lookup
 
 bool is_dot_or_dotdot(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
-
-constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-constexpr int kMaxLinks = 40;  // the kernel's own bound on links in one lookup
 
 // The mount that holds an entry (links not followed). A bind mount of the
 // same file system shares the device number with what surrounds it, so only
@@ -47,21 +46,6 @@ std::optional<MountIdentity> mount_identity_at(int dirfd, const char* name, int 
 
 std::optional<MountIdentity> mount_identity_of(int fd) {
     return mount_identity_at(fd, "", AT_EMPTY_PATH);
-}
-
-// The non-empty components of a path, in order; "." left out unless kept
-// (after a link, "link/." names the link's target, not the link).
-std::deque<std::string> components(std::string_view path, bool keep_dots = false) {
-    std::deque<std::string> out;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view part = path.substr(pos, end - pos);
-        pos = end + 1;
-        if (!part.empty() && (keep_dots || part != ".")) out.emplace_back(part);
-    }
-    return out;
 }
 
 // One folder being emptied: its open stream and its name inside the folder below it on the stack.
@@ -156,19 +140,27 @@ private:
 
 }  // namespace
 
+std::vector<std::string_view> path_components(std::string_view path, bool keep_dots) {
+    std::vector<std::string_view> out;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (!part.empty() && (keep_dots || part != ".")) out.push_back(part);
+    }
+    return out;
+}
+
 std::expected<UniqueFd, int> open_dir_no_links(const std::filesystem::path& absolute) {
     const std::string& text = absolute.native();
     if (text.empty() || text[0] != '/') return std::unexpected(EINVAL);
-    constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    constexpr int kFlags = kPathFlags | O_NOFOLLOW;
     UniqueFd current(::open("/", kFlags));
     if (current.get() < 0) return std::unexpected(errno);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('/', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string part = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (part.empty() || part == ".") continue;
+    for (auto view : path_components(text)) {
+        const std::string part(view);
         if (part == "..") return std::unexpected(EINVAL);
         UniqueFd next(::openat(current.get(), part.c_str(), kFlags));
         if (next.get() < 0) {
@@ -190,7 +182,8 @@ std::expected<std::string, int> resolve_folder(std::string_view absolute) {
     UniqueFd current(::open("/", kPathFlags));
     if (!current) return std::unexpected(errno);
     std::vector<std::string> resolved;
-    std::deque<std::string> todo = components(absolute);
+    const auto given = path_components(absolute);
+    std::deque<std::string> todo(given.begin(), given.end());
     int links = 0;
     while (!todo.empty()) {
         std::string part = std::move(todo.front());
@@ -213,7 +206,7 @@ std::expected<std::string, int> resolve_folder(std::string_view absolute) {
             ssize_t n = ::readlinkat(current.get(), part.c_str(), target.data(), target.size());
             if (n < 0) return std::unexpected(errno);
             target.resize(static_cast<size_t>(n));
-            auto more = components(target);
+            auto more = path_components(target);
             todo.insert(todo.begin(), more.begin(), more.end());
             if (target.starts_with('/')) {
                 resolved.clear();
@@ -240,16 +233,16 @@ std::optional<FileStat> stat_any_length(std::string_view absolute, bool follow_l
     if (absolute.size() < PATH_MAX) return stat_path(std::string(absolute), follow_link);
     UniqueFd current(::open("/", kPathFlags));
     if (!current) return std::nullopt;
-    auto parts = components(absolute, true);
+    auto parts = path_components(absolute, true);
     if (parts.empty()) return stat_fd(current.get());
     // A trailing slash follows a link at the end and asks for a folder.
     const bool folder_meant = absolute.back() == '/';
-    std::string last = std::move(parts.back());
+    const std::string last(parts.back());
     parts.pop_back();
     // Each step is one component, so the system applies its own rules to it
     // (links followed, ".." taken after them) and no length limit to the whole.
-    for (const auto& part : parts) {
-        UniqueFd next(::openat(current.get(), part.c_str(), kPathFlags));
+    for (auto part : parts) {
+        UniqueFd next(::openat(current.get(), std::string(part).c_str(), kPathFlags));
         if (!next) return std::nullopt;
         current = std::move(next);
     }

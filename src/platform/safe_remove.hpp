@@ -11,10 +11,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
+
+// The names of a path between its slashes, in order, without empty ones and
+// without "." unless kept (after a link, "link/." names the link's target).
+// The views point into `path`.
+std::vector<std::string_view> path_components(std::string_view path, bool keep_dots = false);
 
 // Opens an absolute folder path component by component, each with
 // O_NOFOLLOW, so a symbolic link anywhere on the path fails with ELOOP
