@@ -1,29 +1,24 @@
 #include "shell/desktop_paths.hpp"
 
-#include <cstdlib>
-
-#include "platform/home.hpp"
+#include "platform/xdg_dirs.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-std::optional<std::filesystem::path> xdg_dir(const char* variable, const char* home_relative) {
-    const char* value = std::getenv(variable);
-    if (value && *value) {
-        std::filesystem::path p(value);
-        // Relative values are invalid by the XDG rules and would depend on
-        // the folder Pelmora was started from.
-        if (p.is_absolute()) return p / "pelmora";
-    }
-    auto home = platform::home_dir();
-    if (!home) return std::nullopt;
-    return *home / home_relative / "pelmora";
+std::optional<std::filesystem::path> ours_in(platform::XdgBase base) {
+    auto dir = platform::xdg_base_dir(base);
+    if (!dir) return std::nullopt;
+    return *dir / "pelmora";
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> web_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+std::optional<std::filesystem::path> web_data_dir() {
+    return ours_in(platform::XdgBase::Data);
+}
 
-std::optional<std::filesystem::path> web_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache"); }
+std::optional<std::filesystem::path> web_cache_dir() {
+    return ours_in(platform::XdgBase::Cache);
+}
 
 }  // namespace pelmora::shell
