@@ -11,7 +11,9 @@
 #include "base/json_text.hpp"
 #include "logging/log.hpp"
 #include "shell/assets.hpp"
+#include "shell/connection_server.hpp"
 #include "shell/event_hub.hpp"
+#include "shell/http_errors.hpp"
 #include "shell/token.hpp"
 
 namespace pelmora::shell {
@@ -19,14 +21,6 @@ namespace {
 
 constexpr const char* kTarget = "pelmora_lib::shell";
 constexpr const char* kHost = "127.0.0.1";
-// Each open event stream and each call waiting for a long scan holds a
-// worker; the library's default of about eight would let a few scans and
-// two tabs starve the server.
-constexpr size_t kWorkers = 32;
-// How often an idle event stream sends a comment, so a closed tab is noticed
-// and proxies keep the stream open.
-constexpr auto kStreamHeartbeat = std::chrono::seconds(15);
-
 std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -40,7 +34,9 @@ void answer_json(httplib::Response& res, int status, const Json& body) {
 }
 
 void refuse(httplib::Response& res, int status, const std::string& why) {
-    answer_json(res, status, Json{{"ok", false}, {"error", why}});
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(error_body(why), "application/json");
 }
 
 Json reply_body(const Reply& reply) {
@@ -51,10 +47,13 @@ Json reply_body(const Reply& reply) {
 }  // namespace
 
 struct BrowserServer::Impl {
+    explicit Impl(const ServerLimits& limits) : limits(limits), server(limits) {}
+
+    ServerLimits limits;
     std::string token;
     ShellHooks hooks;
     int port = 0;
-    httplib::Server server;
+    ConnectionServer server;
     std::thread listener;
     std::shared_ptr<EventHub> hub = std::make_shared<EventHub>();
     CommandThread commands;
@@ -86,8 +85,8 @@ struct BrowserServer::Impl {
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.path.starts_with("/api/")) {
-            std::string given = req.path == "/api/events" ? req.get_param_value("token")
-                                                          : req.get_header_value(kTokenHeader);
+            std::string given =
+                req.path == "/api/events" ? req.get_param_value("token") : req.get_header_value(kTokenHeader);
             if (!tokens_equal(given, token)) {
                 LOG_WARN(kTarget, "Refused a browser-mode request without the right token");
                 refuse(res, 403, "Forbidden: missing or wrong access token");
@@ -98,9 +97,8 @@ struct BrowserServer::Impl {
     }
 
     CallContext context() {
-        return CallContext{[hub = hub](const std::string& name, const Json& payload) {
-            hub->publish(name, payload);
-        }};
+        return CallContext{
+            [hub = hub](const std::string& name, const Json& payload) { hub->publish(name, payload); }};
     }
 
     void invoke(const httplib::Request& req, httplib::Response& res) {
@@ -109,7 +107,8 @@ struct BrowserServer::Impl {
         if (!req.body.empty()) {
             auto parsed = parse_outside_json(req.body);
             if (!parsed) {
-                refuse(res, 400, "Malformed JSON body (" + parsed.error() + "): the arguments must be one JSON object");
+                refuse(res, 400,
+                       "Malformed JSON body (" + parsed.error() + "): the arguments must be one JSON object");
                 return;
             }
             args = std::move(*parsed);
@@ -128,18 +127,26 @@ struct BrowserServer::Impl {
     }
 
     void events(httplib::Response& res) {
-        auto stream = hub->subscribe();
+        auto stream = hub->subscribe(limits.max_event_streams);
+        if (!stream) {
+            LOG_WARN(kTarget, "Refused a browser-mode event stream: too many are open",
+                     {"limit", limits.max_event_streams});
+            refuse(res, 503,
+                   "Too many event streams are open (at most " + std::to_string(limits.max_event_streams) +
+                       "): close other Pelmora tabs and reload");
+            return;
+        }
         res.set_header("Cache-Control", "no-store");
         res.set_chunked_content_provider(
             "text/event-stream",
-            [stream, sent_hello = false](size_t, httplib::DataSink& sink) mutable {
+            [stream, peer = serving_socket(), heartbeat = limits.heartbeat, sent_hello = false](
+                size_t, httplib::DataSink& sink) mutable {
                 if (!sent_hello) {
                     sent_hello = true;
                     static constexpr std::string_view kHello = ": connected\n\n";
                     return sink.write(kHello.data(), kHello.size());
                 }
-                if (auto block = stream->next(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        kStreamHeartbeat)))
+                if (auto block = stream->next(heartbeat, peer))
                     return sink.write(block->data(), block->size());
                 if (stream->closed()) return false;
                 static constexpr std::string_view kHeartbeat = ": keep-alive\n\n";
@@ -151,8 +158,7 @@ struct BrowserServer::Impl {
     void asset(const httplib::Request& req, httplib::Response& res) const {
         const Asset* file = find_asset(req.path);
         if (!file) {
-            res.status = 404;
-            res.set_content("Not found", "text/plain; charset=utf-8");
+            refuse(res, 404, "Not found");
             return;
         }
         res.set_header("X-Content-Type-Options", "nosniff");
@@ -161,36 +167,42 @@ struct BrowserServer::Impl {
     }
 
     void install_routes() {
-        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+        // Refusals of the library's own (a malformed request line, no route)
+        // get the same JSON body as ours.
+        server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty() || res.status < 400) return;
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(error_body(default_refusal(res.status)), "application/json");
+        });
         server.set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
-        server.Post(R"(/api/invoke/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            invoke(req, res);
-        });
+        server.Post(R"(/api/invoke/(.+))",
+                    [this](const httplib::Request& req, httplib::Response& res) { invoke(req, res); });
         server.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
-        server.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
-            refuse(res, 404, "Not found");
-        });
-        server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
+        server.Get(R"(/api/.*)",
+                   [](const httplib::Request&, httplib::Response& res) { refuse(res, 404, "Not found"); });
+        server.Get(R"(/.*)",
+                   [this](const httplib::Request& req, httplib::Response& res) { asset(req, res); });
     }
 };
 
-BrowserServer::BrowserServer(std::string token, ShellHooks hooks) : impl_(std::make_unique<Impl>()) {
+BrowserServer::BrowserServer(std::string token, ShellHooks hooks, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(limits)) {
     impl_->token = std::move(token);
     impl_->hooks = std::move(hooks);
     impl_->install_routes();
 }
 
-BrowserServer::~BrowserServer() { stop(); }
+BrowserServer::~BrowserServer() {
+    stop();
+}
 
 Result<int> BrowserServer::start(int port) {
-    int bound = -1;
-    if (port == 0) bound = impl_->server.bind_to_any_port(kHost);
-    else if (impl_->server.bind_to_port(kHost, port)) bound = port;
+    int bound = impl_->server.bind(kHost, port);
     if (bound <= 0) {
-        return fail(port == 0 ? std::string("Could not listen on 127.0.0.1")
-                              : "Could not listen on 127.0.0.1:" + std::to_string(port) +
-                                    " (is the port in use?)");
+        return fail(port == 0
+                        ? std::string("Could not listen on 127.0.0.1")
+                        : "Could not listen on 127.0.0.1:" + std::to_string(port) + " (is the port in use?)");
     }
     impl_->port = bound;
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -212,18 +224,25 @@ void BrowserServer::wait() {
 
 void BrowserServer::stop() {
     impl_->hub->close_all();
+    impl_->server.stop_connections();
     impl_->server.stop();
     wait();
 }
 
-int BrowserServer::port() const { return impl_->port; }
+int BrowserServer::port() const {
+    return impl_->port;
+}
 
-const std::string& BrowserServer::token() const { return impl_->token; }
+const std::string& BrowserServer::token() const {
+    return impl_->token;
+}
 
 std::string BrowserServer::address() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port) + "/#token=" + impl_->token;
 }
 
-EventSink BrowserServer::events() { return impl_->context().events; }
+EventSink BrowserServer::events() {
+    return impl_->context().events;
+}
 
 }  // namespace pelmora::shell

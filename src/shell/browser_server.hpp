@@ -9,12 +9,14 @@
 //   POST /api/invoke/<command>        JSON args in, {"ok", "value"|"error"} out
 //        header X-Pelmora-Token
 //   GET  /api/events?token=<token>    server-sent events, one per shell event
+// Every refusal carries a JSON body {"ok": false, "error": "<why>"}.
 #include <memory>
 #include <string>
 
 #include "app/events.hpp"
 #include "base/reply.hpp"
 #include "shell/bridge.hpp"
+#include "shell/server_limits.hpp"
 
 namespace pelmora::shell {
 
@@ -23,7 +25,7 @@ inline constexpr const char* kTokenHeader = "X-Pelmora-Token";
 class BrowserServer {
 public:
     // `hooks.open_url` empty: the desktop's default application.
-    explicit BrowserServer(std::string token, ShellHooks hooks = {});
+    explicit BrowserServer(std::string token, ShellHooks hooks = {}, ServerLimits limits = {});
     ~BrowserServer();
     BrowserServer(const BrowserServer&) = delete;
     BrowserServer& operator=(const BrowserServer&) = delete;

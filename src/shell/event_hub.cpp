@@ -1,6 +1,11 @@
 #include "shell/event_hub.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace pelmora::shell {
 
@@ -10,17 +15,63 @@ std::string sse_block(const std::string& name, const Json& payload) {
     std::string clean_name;
     for (char c : name)
         if (c != '\n' && c != '\r') clean_name += c;
-    return "event: " + clean_name + "\ndata: " +
-           payload.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+    return "event: " + clean_name +
+           "\ndata: " + payload.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
 }
 
-std::optional<std::string> EventStream::next(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mu_);
-    cv_.wait_for(lock, timeout, [&] { return closed_ || !queue_.empty(); });
-    if (closed_ || queue_.empty()) return std::nullopt;
-    std::string block = std::move(queue_.front());
-    queue_.pop_front();
-    return block;
+EventStream::EventStream() {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+EventStream::~EventStream() {
+    for (int fd : wake_)
+        if (fd >= 0) ::close(fd);
+}
+
+void EventStream::wake() {
+    if (woken_) return;
+    woken_ = true;
+    (void)!::write(wake_[1], "", 1);
+}
+
+void EventStream::drain_wake() {
+    if (!woken_) return;
+    char scratch[16];
+    while (::read(wake_[0], scratch, sizeof scratch) > 0) {
+    }
+    woken_ = false;
+}
+
+std::optional<std::string> EventStream::next(std::chrono::milliseconds timeout, int peer) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard lock(mu_);
+            if (closed_) return std::nullopt;
+            if (!queue_.empty()) {
+                std::string block = std::move(queue_.front());
+                queue_.pop_front();
+                if (queue_.empty()) drain_wake();
+                return block;
+            }
+            drain_wake();
+        }
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        // A browser sends nothing on an event stream after its request, so
+        // the socket turning readable means the tab went away.
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {peer, POLLIN, 0}};
+        int n = ::poll(fds, peer >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (n < 0 && errno != EINTR) {
+            close();
+            return std::nullopt;
+        }
+        if (peer >= 0 && fds[1].revents != 0) {
+            close();
+            return std::nullopt;
+        }
+    }
 }
 
 bool EventStream::closed() {
@@ -29,28 +80,29 @@ bool EventStream::closed() {
 }
 
 void EventStream::push(const std::string& block) {
-    {
-        std::lock_guard lock(mu_);
-        if (closed_) return;
-        if (queue_.size() >= EventHub::kMaxQueued) queue_.pop_front();
-        queue_.push_back(block);
-    }
-    cv_.notify_one();
+    std::lock_guard lock(mu_);
+    if (closed_) return;
+    if (queue_.size() >= EventHub::kMaxQueued) queue_.pop_front();
+    queue_.push_back(block);
+    wake();
 }
 
 void EventStream::close() {
-    {
-        std::lock_guard lock(mu_);
-        closed_ = true;
-    }
-    cv_.notify_all();
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    wake();
 }
 
-std::shared_ptr<EventStream> EventHub::subscribe() {
+std::shared_ptr<EventStream> EventHub::subscribe(size_t max_streams) {
     auto stream = std::make_shared<EventStream>();
+    if (!stream->usable()) return nullptr;
     std::lock_guard lock(mu_);
-    if (closed_) stream->close();
-    else streams_.push_back(stream);
+    if (closed_) {
+        stream->close();
+        return stream;
+    }
+    if (streams_.size() >= max_streams) return nullptr;
+    streams_.push_back(stream);
     return stream;
 }
 

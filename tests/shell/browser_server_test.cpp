@@ -1,17 +1,27 @@
 // The browser-mode server over real HTTP on 127.0.0.1: the token, Host and
 // Origin refusals (which must leave everything unchanged), malformed bodies,
-// the shell's own calls, unknown commands and the event stream.
+// the shell's own calls, unknown commands and the event stream; then what no
+// peer may do to it: hold it with slow or many connections, or with bodies
+// over the limit.
+#include "shell/browser_server.hpp"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "base/reply.hpp"
-#include "shell/browser_server.hpp"
+#include "raw_connection.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::shell {
@@ -37,7 +47,9 @@ protected:
         port_ = *port;
     }
 
-    std::string own(const std::string& host = "127.0.0.1") const { return host + ":" + std::to_string(port_); }
+    std::string own(const std::string& host = "127.0.0.1") const {
+        return host + ":" + std::to_string(port_);
+    }
 
     httplib::Result post(const std::string& path, const std::string& body, httplib::Headers headers) {
         httplib::Client client("127.0.0.1", port_);
@@ -81,7 +93,8 @@ TEST_F(BrowserServerTest, CommandErrorsAreOkFalseWithTheErrorText) {
     EXPECT_EQ(r->status, 200);
     Json body = body_of(r);
     EXPECT_EQ(body["ok"], false);
-    EXPECT_TRUE(body["error"].get<std::string>().starts_with("invalid args `bytes` for command `format_size`"))
+    EXPECT_TRUE(
+        body["error"].get<std::string>().starts_with("invalid args `bytes` for command `format_size`"))
         << body.dump();
 }
 
@@ -151,9 +164,8 @@ TEST_F(BrowserServerTest, RefusedRequestsAre403AndChangeNothing) {
         {"opaque Origin", {{kTokenHeader, kToken}, {"Origin", "null"}}},
     };
     for (const auto& c : cases) {
-        std::string target = std::string(c.what) == "token in the query only"
-                                  ? path + "?token=" + kToken
-                                  : path;
+        std::string target =
+            std::string(c.what) == "token in the query only" ? path + "?token=" + kToken : path;
         auto r = post(target, body, c.headers);
         ASSERT_TRUE(r) << c.what;
         EXPECT_EQ(r->status, 403) << c.what;
@@ -165,7 +177,8 @@ TEST_F(BrowserServerTest, RefusedRequestsAre403AndChangeNothing) {
 
     // The same request with the token, from the page's own origin, works.
     auto ok = post(path, body,
-                   {{kTokenHeader, kToken}, {"Origin", "http://localhost:" + std::to_string(port_)},
+                   {{kTokenHeader, kToken},
+                    {"Origin", "http://localhost:" + std::to_string(port_)},
                     {"Host", own("localhost")}});
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
@@ -230,9 +243,9 @@ public:
     }
     bool wait_for(const std::string& needle) {
         std::unique_lock lock(mu_);
-        return cv_.wait_for(lock, std::chrono::seconds(10),
-                            [&] { return text_.find(needle) != std::string::npos || finished_; }) &&
-               text_.find(needle) != std::string::npos;
+        return cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return text_.find(needle) != std::string::npos || finished_;
+        }) && text_.find(needle) != std::string::npos;
     }
     bool wait_finished() {
         std::unique_lock lock(mu_);
@@ -259,7 +272,8 @@ TEST_F(BrowserServerTest, EventStreamCarriesEventsByName) {
     ASSERT_TRUE(reader.wait_for(": connected"));
     server_->events()("scan_progress", Json{{"files_scanned", 12}, {"current_path", "/home/a\nb"}});
     server_->events()("show-settings", nullptr);
-    EXPECT_TRUE(reader.wait_for("event: scan_progress\ndata: {\"files_scanned\":12,\"current_path\":\"/home/a\\nb\"}\n\n"));
+    EXPECT_TRUE(reader.wait_for(
+        "event: scan_progress\ndata: {\"files_scanned\":12,\"current_path\":\"/home/a\\nb\"}\n\n"));
     EXPECT_TRUE(reader.wait_for("event: show-settings\ndata: null\n\n"));
     // Ends the stream, so the reader need not wait for its next heartbeat.
     server_->stop();
@@ -277,6 +291,321 @@ TEST_F(BrowserServerTest, StopEndsOpenEventStreams) {
     ASSERT_TRUE(reader.wait_for(": connected"));
     server_->stop();
     EXPECT_TRUE(reader.wait_finished());
+}
+
+// The server under limits a test chooses, spoken to over plain connections.
+class ServerLimitsTest : public ::testing::Test {
+protected:
+    using Raw = test::RawConnection;
+
+    void start(ServerLimits limits = {}) {
+        limits_ = limits;
+        server_ = std::make_unique<BrowserServer>(kToken, ShellHooks{}, limits);
+        auto port = server_->start(0);
+        ASSERT_TRUE(port.has_value()) << port.error();
+        port_ = *port;
+    }
+
+    // A request head from the page itself (its Host and the token), without
+    // the blank line that ends it.
+    std::string head_start(const std::string& method, const std::string& target) const {
+        return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n" +
+               kTokenHeader + ": " + kToken + "\r\n";
+    }
+    std::string call(const std::string& body = R"({"bytes": 1500})") const {
+        return head_start("POST", "/api/invoke/format_size") +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    std::string events_request() const {
+        return head_start("GET", std::string("/api/events?token=") + kToken) + "\r\n";
+    }
+
+    std::unique_ptr<Raw> open_stream() {
+        auto stream = std::make_unique<Raw>(port_);
+        EXPECT_TRUE(stream->send(events_request()));
+        auto answer = stream->read_answer();
+        EXPECT_TRUE(answer && answer->status == 200) << (answer ? answer->head : "no answer");
+        EXPECT_TRUE(stream->read_until(": connected"));
+        return stream;
+    }
+
+    static void expect_json_refusal(const test::RawAnswer& answer, int status, const std::string& what) {
+        EXPECT_EQ(answer.status, status) << what << "\n" << answer.head;
+        EXPECT_NE(answer.head.find("Content-Type: application/json"), std::string::npos) << what;
+        Json body = Json::parse(answer.body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << what << ": " << answer.body;
+        EXPECT_EQ(body["ok"], false) << what;
+        EXPECT_FALSE(body["error"].get<std::string>().empty()) << what;
+    }
+
+    // The server's ends of connections to it: they live in this process.
+    std::vector<int> server_ends() const {
+        std::vector<int> ends;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            int fd = std::atoi(entry.path().filename().c_str());
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+            sockaddr_in local{}, peer{};
+            socklen_t len = sizeof local;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 ||
+                local.sin_family != AF_INET)
+                continue;
+            len = sizeof peer;
+            if (ntohs(local.sin_port) == port_ &&
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0)
+                ends.push_back(fd);
+        }
+        return ends;
+    }
+
+    ServerLimits limits_;
+    std::unique_ptr<BrowserServer> server_;
+    int port_ = 0;
+};
+
+// Sends one line of a request head to each connection every 200 ms, the way a
+// slow peer holds a server that reads heads without a total deadline.
+class Dripper {
+public:
+    explicit Dripper(std::vector<test::RawConnection*> to, std::string line)
+        : thread_([this, to, line] {
+              while (!stop_.load()) {
+                  for (auto* c : to) c->send(line);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              }
+          }) {}
+    ~Dripper() {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(ServerLimitsTest, ServedConnectionsSendWithoutDelay) {
+    start();
+    Raw conn(port_);
+    ASSERT_TRUE(conn.send(call()));
+    auto answer = conn.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    // The connection stays open for the next request; its server end must
+    // not hold back small answers waiting for acknowledgements.
+    auto ends = server_ends();
+    ASSERT_EQ(ends.size(), 1u);
+    int on = 0;
+    socklen_t len = sizeof on;
+    ASSERT_EQ(::getsockopt(ends[0], IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+    EXPECT_EQ(on, 1);
+}
+
+TEST_F(ServerLimitsTest, KeptAliveAndPipelinedRequestsAreAllAnswered) {
+    start();
+    Raw conn(port_);
+    ASSERT_TRUE(conn.send(call(R"({"bytes": 1})") + call(R"({"bytes": 2048})")));
+    for (int i = 0; i < 2; ++i) {
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(Json::parse(answer->body)["ok"], true) << answer->body;
+    }
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(conn.send(call()));
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->status, 200);
+    }
+    EXPECT_EQ(server_ends().size(), 1u);
+}
+
+// Functional, not timed: with the old fixed workers the streams past the
+// 32nd, and every call after them, were never answered.
+TEST_F(ServerLimitsTest, SlowPeersAndManyEventStreamsLeaveCallsAnswered) {
+    ServerLimits limits;
+    // Long deadlines keep every slow peer connected for the whole test.
+    limits.head_time = std::chrono::minutes(10);
+    limits.idle_time = std::chrono::minutes(10);
+    start(limits);
+
+    std::vector<std::unique_ptr<Raw>> slow;
+    std::vector<Raw*> dripping;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<Raw>(port_));
+        ASSERT_TRUE(slow.back()->send("POST /api/invoke/format_size HTTP/1.1\r\n"));
+        dripping.push_back(slow.back().get());
+    }
+    Dripper dripper(dripping, "X-Slow: 1\r\n");
+
+    std::vector<std::unique_ptr<Raw>> streams;
+    for (size_t i = 0; i < limits.max_event_streams; ++i) {
+        streams.push_back(open_stream());
+        ASSERT_FALSE(HasFailure()) << "stream " << i;
+    }
+    Raw one_too_many(port_);
+    ASSERT_TRUE(one_too_many.send(events_request()));
+    auto refused = one_too_many.read_answer();
+    ASSERT_TRUE(refused);
+    expect_json_refusal(*refused, 503, "stream past the cap");
+
+    httplib::Client client("127.0.0.1", port_);
+    client.set_keep_alive(true);
+    client.set_read_timeout(60, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto r = client.Post("/api/invoke/format_size", {{kTokenHeader, kToken}}, R"({"bytes": 1500})",
+                             "application/json");
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(Json::parse(r->body)["ok"], true);
+    }
+    httplib::Client fresh("127.0.0.1", port_);
+    fresh.set_read_timeout(60, 0);
+    auto page = fresh.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+
+    server_->events()("scan_progress", Json{{"files_scanned", 7}});
+    for (auto& s : streams) EXPECT_TRUE(s->read_until("event: scan_progress\ndata: {\"files_scanned\":7}"));
+    // Every slow peer is still connected and unanswered.
+    for (auto& s : slow) EXPECT_FALSE(s->readable_now());
+}
+
+TEST_F(ServerLimitsTest, StreamsPastTheCapGet503AndAClosedStreamFreesItsSlotAtOnce) {
+    ServerLimits limits;
+    limits.max_event_streams = 2;
+    // Far beyond the test's patience: a slot freed only at the next
+    // heartbeat would never be seen free.
+    limits.heartbeat = std::chrono::hours(1);
+    start(limits);
+
+    auto first = open_stream();
+    auto second = open_stream();
+    ASSERT_FALSE(HasFailure());
+    Raw third(port_);
+    ASSERT_TRUE(third.send(events_request()));
+    auto refused = third.read_answer();
+    ASSERT_TRUE(refused);
+    expect_json_refusal(*refused, 503, "third stream");
+    EXPECT_NE(refused->body.find("at most 2"), std::string::npos) << refused->body;
+
+    first->close();
+    // The server notices the closed tab on its own; a new stream may race
+    // that by a moment, so a refusal is retried.
+    std::unique_ptr<Raw> replacement;
+    for (int attempt = 0; attempt < 200 && !replacement; ++attempt) {
+        auto candidate = std::make_unique<Raw>(port_);
+        ASSERT_TRUE(candidate->send(events_request()));
+        auto answer = candidate->read_answer();
+        ASSERT_TRUE(answer);
+        if (answer->status == 200)
+            replacement = std::move(candidate);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(replacement) << "the closed stream's slot was never freed";
+    EXPECT_TRUE(replacement->read_until(": connected"));
+
+    server_->events()("show-settings", nullptr);
+    EXPECT_TRUE(second->read_until("event: show-settings"));
+    EXPECT_TRUE(replacement->read_until("event: show-settings"));
+}
+
+TEST_F(ServerLimitsTest, AHeadMustArriveWholeWithinItsTime) {
+    ServerLimits limits;
+    limits.head_time = std::chrono::seconds(1);
+    limits.idle_time = std::chrono::seconds(1);
+    start(limits);
+
+    // A byte every 200 ms never lets a wait between two bytes run out; the
+    // head's total time does.
+    Raw slow(port_);
+    ASSERT_TRUE(slow.send(head_start("GET", "/")));
+    {
+        Dripper dripper({&slow}, "X");
+        auto answer = slow.read_answer();
+        ASSERT_TRUE(answer) << "a slow head was never cut off";
+        expect_json_refusal(*answer, 408, "slow head");
+    }
+    EXPECT_TRUE(slow.wait_closed());
+
+    // A connection that never sends is closed without an answer.
+    Raw silent(port_);
+    EXPECT_TRUE(silent.wait_closed());
+    EXPECT_EQ(silent.received(), "");
+}
+
+TEST_F(ServerLimitsTest, EveryRefusalCarriesAJsonBody) {
+    start();
+    const std::string big_head =
+        head_start("GET", "/") + "X-Padding: " + std::string(40 * 1024, 'p') + "\r\n\r\n";
+    const std::string over = std::to_string(limits_.max_body + 1);
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"missing asset", head_start("GET", "/assets/no-such-file.js") + "\r\n", 404},
+        {"unknown API path", head_start("GET", "/api/nothing") + "\r\n", 404},
+        {"method without a route", head_start("DELETE", "/api/invoke/format_size") + "\r\n", 404},
+        {"no request line", "GARBAGE\r\n\r\n", 400},
+        {"target too long", head_start("GET", "/" + std::string(9000, 'a')) + "\r\n", 414},
+        {"no token",
+         "POST /api/invoke/format_size HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+             "\r\nContent-Length: 2\r\n\r\n{}",
+         403},
+        {"event stream without token",
+         "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n", 403},
+        {"foreign Host", "GET / HTTP/1.1\r\nHost: evil.example\r\n\r\n", 403},
+        {"malformed body", call(R"({"bytes": )"), 400},
+        {"head too large", big_head, 431},
+        // Refused from the head alone: none of the body is sent.
+        {"body over the limit",
+         head_start("POST", "/api/invoke/format_size") + "Content-Length: " + over + "\r\n\r\n", 413},
+        {"body length beyond 64 bits",
+         head_start("POST", "/api/invoke/format_size") + "Content-Length: 99999999999999999999999\r\n\r\n",
+         413},
+        {"chunked body", head_start("POST", "/api/invoke/format_size") + "Transfer-Encoding: chunked\r\n\r\n",
+         411},
+        {"length not a number", head_start("POST", "/api/invoke/format_size") + "Content-Length: 1x\r\n\r\n",
+         400},
+    };
+    for (const auto& c : cases) {
+        Raw conn(port_);
+        ASSERT_TRUE(conn.send(c.request)) << c.what;
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        expect_json_refusal(*answer, c.status, c.what);
+    }
+}
+
+TEST_F(ServerLimitsTest, ABodyOverTheLimitIsRefusedWhileItIsStillBeingSent) {
+    ServerLimits limits;
+    limits.max_body = 1024 * 1024;
+    start(limits);
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(60, 0);
+    auto body = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body, 'x') + "\"}";
+    auto r = client.Post("/api/invoke/format_size", {{kTokenHeader, kToken}}, body, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 413);
+    Json answer = Json::parse(r->body);
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_NE(answer["error"].get<std::string>().find(std::to_string(limits.max_body)), std::string::npos);
+}
+
+// The paths of a 200,000-file cleanup make a body of about 50 MB.
+TEST_F(ServerLimitsTest, BodiesOfFiftyMegabytesAreRead) {
+    start();
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(120, 0);
+    client.set_write_timeout(120, 0);
+    auto body = R"({"bytes": 1500, "pad": ")" + std::string(50'000'000, 'x') + "\"}";
+    auto r = client.Post("/api/invoke/format_size", {{kTokenHeader, kToken}}, body, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(Json::parse(r->body)["ok"], true) << r->body.substr(0, 200);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Refusals in browser mode are JSON like every other answer, whichever layer
+// refuses: {"ok": false, "error": "<why>"}.
+#include <string>
+
+namespace pelmora::shell {
+
+std::string error_body(const std::string& why);
+
+// The status line's phrase ("Not Found") for the statuses the server sends.
+const char* status_phrase(int status);
+
+// A short explanation for a refusal whose handler gave none.
+std::string default_refusal(int status);
+
+}  // namespace pelmora::shell
