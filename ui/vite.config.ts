@@ -1,4 +1,5 @@
 import { defineConfig, type Plugin } from 'vitest/config';
+import { dropClientDirectives } from './bundling/clientDirectives.ts';
 
 // plotly.js pulls in the map trace's style sheet unconditionally; the treemap
 // never needs it.
@@ -20,7 +21,7 @@ export default defineConfig({
   // Relative asset paths: the same build is served from the desktop shell's
   // custom scheme and from the loopback server of browser mode.
   base: './',
-  plugins: [dropMapStyles()],
+  plugins: [dropMapStyles(), dropClientDirectives()],
   build: {
     outDir: 'dist',
     target: 'es2022',
@@ -29,6 +30,6 @@ export default defineConfig({
   },
   test: {
     environment: 'node',
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'bundling/**/*.test.ts'],
   },
 });
