@@ -9,14 +9,11 @@
 namespace pelmora::cleanup {
 namespace {
 constexpr const char* kTarget = "pelmora_lib";
-constexpr std::string_view kLogFolderSuffix = "Library/Logs/Pelmora";
 constexpr std::string_view kLogPrefix = "pelmora.log.";
 }  // namespace
 
 bool is_log_folder_path(std::string_view normalised_path) {
-    if (normalised_path.ends_with(kLogFolderSuffix)) return true;
-    // Without a home folder the log lives in a fixed folder of its own.
-    return normalised_path == logging::log_dir().native();
+    return logging::is_log_folder(normalised_path);
 }
 
 bool is_rotated_log_name(std::string_view name, std::string_view current_date) {

@@ -7,7 +7,7 @@
 
 namespace pelmora::cleanup {
 
-// A path naming the diagnostic log's folder ("…Library/Logs/Pelmora").
+// A path naming a folder of the diagnostic log (see logging::is_log_folder).
 bool is_log_folder_path(std::string_view normalised_path);
 
 // "pelmora.log.<date>" of a day other than `current_date` (YYYY-MM-DD, UTC).

@@ -40,12 +40,16 @@ TEST(Cli, AnswersOnStdoutErrorsOnStderrWithExitCodes) {
 
 TEST(Cli, DebugSwitchTakesEffectAtTheNextLaunch) {
     TempDir home;
-    std::map<std::string, std::optional<std::string>> env{{"HOME", home.path().string()}, {"NO_COLOR", "1"}};
-    auto logs = home / "Library/Logs/Pelmora";
+    // The XDG folders as a desktop session may set them.
+    std::map<std::string, std::optional<std::string>> env{{"HOME", home.path().string()},
+                                                          {"NO_COLOR", "1"},
+                                                          {"XDG_STATE_HOME", (home / "state").string()},
+                                                          {"XDG_CONFIG_HOME", (home / "config").string()}};
+    auto logs = home / "state/pelmora/logs";
 
     auto first = run_pelmora({"call", "set_debug_logging", R"({"enabled": true})"}, env);
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    EXPECT_EQ(read_text(home / ".config/pelmora/debug_logging"), "enabled");
+    EXPECT_EQ(read_text(home / "config/pelmora/debug_logging"), "enabled");
     auto normal_log = read_text(logs / ("pelmora.log." + today()));
     EXPECT_NE(normal_log.find("Debug logging enabled - will take effect on next launch"), std::string::npos);
     EXPECT_NE(normal_log.find("Pelmora logging initialized"), std::string::npos);
@@ -59,7 +63,7 @@ TEST(Cli, DebugSwitchTakesEffectAtTheNextLaunch) {
 
     auto off = run_pelmora({"call", "set_debug_logging", R"({"enabled": false})"}, env);
     ASSERT_EQ(off.exit_code, 0);
-    EXPECT_FALSE(fs::exists(home / ".config/pelmora/debug_logging"));
+    EXPECT_FALSE(fs::exists(home / "config/pelmora/debug_logging"));
     // Switching off again, with no file, is no error.
     EXPECT_EQ(run_pelmora({"call", "set_debug_logging", R"({"enabled": false})"}, env).exit_code, 0);
     EXPECT_EQ(run_pelmora({"call", "is_debug_logging_enabled"}, env).out, "false\n");
@@ -67,10 +71,15 @@ TEST(Cli, DebugSwitchTakesEffectAtTheNextLaunch) {
 
 TEST(Cli, StartupRecordsOpenEachLaunchInOrder) {
     TempDir home;
-    std::map<std::string, std::optional<std::string>> env{{"HOME", home.path().string()}, {"NO_COLOR", "1"}};
+    std::map<std::string, std::optional<std::string>> env{
+        {"HOME", home.path().string()}, {"NO_COLOR", "1"}, {"XDG_STATE_HOME", std::nullopt}};
+    const auto logs = home / ".local/state/pelmora/logs";
+    auto first = run_pelmora({"call", "get_log_path"}, env);
+    ASSERT_EQ(first.exit_code, 0);
+    EXPECT_EQ(first.out, "\"" + logs.string() + "\"\n");
     ASSERT_EQ(run_pelmora({"call", "get_log_path"}, env).exit_code, 0);
-    ASSERT_EQ(run_pelmora({"call", "get_log_path"}, env).exit_code, 0);
-    auto text = read_text(home / "Library/Logs/Pelmora" / ("pelmora.log." + today()));
+    EXPECT_FALSE(fs::exists(home / "Library"));  // nothing in a macOS place on Linux
+    auto text = read_text(logs / ("pelmora.log." + today()));
     std::regex init_then_start(
         R"(INFO ThreadId\(\d{2,}\) pelmora_lib::logging: src/logging/\S+:\d+: Pelmora logging initialized log_dir=\S+\n)"
         R"(\S+ +INFO ThreadId\(\d{2,}\) pelmora_lib: src/app/startup\.cpp:\d+: Pelmora application starting )"

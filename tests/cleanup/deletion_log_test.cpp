@@ -5,6 +5,7 @@
 #include "cleanup/deletion.hpp"
 #include "log_capture.hpp"
 #include "logging/path_hash.hpp"
+#include "logging/record_line.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::cleanup {
@@ -60,6 +61,39 @@ TEST(DeletionLog, RefusalIsAnErrorRecordWithTheHash) {
     EXPECT_TRUE(has_line(
         capture.lines(), "ERROR",
         "BLOCKED: Attempted to delete user home directory path_hash=" + logging::hash_path("/Users/ann/")));
+}
+
+// The log folder of a Linux home (in the XDG state folder) gives up only its
+// rotated files, like the macOS one; anything else of that name goes whole.
+TEST(DeletionLog, TheStateFolderLogGivesUpOnlyRotatedFiles) {
+    TempDir tmp;
+    ScopedEnv home("HOME", tmp.path().string());
+    const std::string today = logging::utc_date(std::chrono::system_clock::now());
+    for (const char* state : {"", "/xdg-state"}) {
+        SCOPED_TRACE(state);
+        ScopedEnv xdg("XDG_STATE_HOME",
+                      *state ? std::optional<std::string>(tmp.path().string() + state) : std::nullopt);
+        const auto logs = *state ? tmp / "xdg-state/pelmora/logs" : tmp / ".local/state/pelmora/logs";
+        test::write_file(logs / ("pelmora.log." + today), 1000);
+        test::write_file(logs / "pelmora.log.2024-01-01", 10);
+        test::write_file(logs / "pelmora-debug.log.2024-01-01", 40);
+        test::LogCapture capture;
+
+        auto reply = delete_files_command({logs.string() + "/"});
+        ASSERT_TRUE(reply.has_value()) << reply.error();
+        EXPECT_EQ((*reply)["deleted_count"], 1);
+        EXPECT_EQ((*reply)["deleted_size"], 10);
+        EXPECT_TRUE(std::filesystem::exists(logs / ("pelmora.log." + today)));
+        EXPECT_TRUE(std::filesystem::exists(logs / "pelmora-debug.log.2024-01-01"));
+        EXPECT_FALSE(std::filesystem::exists(logs / "pelmora.log.2024-01-01"));
+        EXPECT_TRUE(
+            has_line(capture.lines(), " INFO", "Deleting Pelmora rotated logs only (keeping current log)"));
+    }
+    // Not the log folder in effect: an ordinary folder.
+    test::write_file(tmp / "other/pelmora/logs/pelmora.log.2024-01-01", 10);
+    auto reply = delete_files_command({(tmp / "other/pelmora/logs").string()});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(std::filesystem::exists(tmp / "other/pelmora/logs"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fakeOpeners, holdScans } from '../lib/explorer.mjs';
-import { makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
+import { logFolder, makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
 
 const ACCEPTED = { pelmora_eula_accepted: 'true' };
 const FILES = { 'Movies/clip.mov': 2_000_000, 'Documents/a.pdf': 1_500_000 };
@@ -97,7 +97,7 @@ test('debug logging takes effect on restart; the log folder is shown and opened;
   const { page, problems } = await openApp(t, { home, storage: ACCEPTED, env: openers.env });
   await openSettings(page);
 
-  const logs = path.join(home, 'Library/Logs/Pelmora');
+  const logs = logFolder(home);
   await row(page, 'Log Files').getByText(logs, { exact: true }).waitFor();
   await row(page, 'Version').getByText('1.1.0', { exact: true }).waitFor();
   assert.match(await row(page, 'Debug Logging').innerText(), /Standard logs: pelmora\.log\.\*/);

@@ -42,9 +42,14 @@ export async function makeHome(t, files = {}) {
   return home;
 }
 
+/** The native log folder of a fixture home (XDG_STATE_HOME left unset by startServer). */
+export function logFolder(home) {
+  return path.join(home, '.local/state/pelmora/logs');
+}
+
 /** Every native log line written so far in the fixture home (all days, all files). */
 export async function nativeLog(home) {
-  const dir = path.join(home, 'Library/Logs/Pelmora');
+  const dir = logFolder(home);
   let names = [];
   try {
     names = await readdir(dir);
@@ -62,7 +67,9 @@ export async function nativeLog(home) {
  */
 export async function startServer(t, { home, env = {}, args = ['serve', '--port', '0'] } = {}) {
   home ??= await makeHome(t);
-  const app = startPelmora(t, args, { ...process.env, HOME: home, ...env });
+  // The log and the debug switch follow these; the fixture home keeps its own.
+  const own = { XDG_STATE_HOME: undefined, XDG_CONFIG_HOME: undefined };
+  const app = startPelmora(t, args, { ...process.env, HOME: home, ...own, ...env });
   const match = await waitFor(
     () => {
       if (app.exited()) throw new Error(`pelmora serve exited early (${JSON.stringify(app.exited())}):\n${app.output()}`);

@@ -35,7 +35,7 @@ async function seedLocalStorage(home, entries) {
 
 function startWindow(t, home) {
   // The web view's data belongs in the fixture home, not in the caller's folders.
-  return startPelmora(t, [], { ...process.env, HOME: home, XDG_DATA_HOME: undefined, XDG_CACHE_HOME: undefined });
+  return startPelmora(t, [], { ...process.env, HOME: home, XDG_DATA_HOME: undefined, XDG_CACHE_HOME: undefined, XDG_STATE_HOME: undefined });
 }
 
 test('the window loads the interface, bridges calls, opens Settings on Ctrl+, and quits', async (t) => {

@@ -43,7 +43,7 @@ export const PRIVACY_POLICY: LegalDocument = {
     '2. What is never collected',
     'Paths, file names, folder names, file contents, volume names, your user name and anything you type are never sent. Pelmora does not record your screen or your clicks.',
     '3. The diagnostic log',
-    'Pelmora keeps a daily diagnostic log in Library/Logs/Pelmora inside your home folder. It stays on your computer; paths of removed items appear there only as short hashes unless you switch on debug logging. You can open, keep or delete it yourself.',
+    'Pelmora keeps a daily diagnostic log in .local/state/pelmora/logs inside your home folder (or in $XDG_STATE_HOME/pelmora/logs when that is set). It stays on your computer; paths of removed items appear there only as short hashes unless you switch on debug logging. You can open, keep or delete it yourself.',
     '4. Your choices',
     'You can stop sharing at any time with the analytics switch under Settings, Privacy. From then on Pelmora sends no further events.',
     '5. Changes',

@@ -77,7 +77,7 @@ describe('sectionUpdate', () => {
 describe('opening', () => {
   it('reads the stored cache count, the log folder, the version and the running debug mode', async () => {
     fakeNative({
-      get_log_path: () => '/home/u/Library/Logs/Pelmora',
+      get_log_path: () => '/home/u/.local/state/pelmora/logs',
       'plugin:app|version': () => '1.1.0',
       is_debug_logging_enabled: () => true,
     });
@@ -89,7 +89,7 @@ describe('opening', () => {
     await flush();
     expect(figures).toEqual({
       cacheCount: 2,
-      logPath: '/home/u/Library/Logs/Pelmora',
+      logPath: '/home/u/.local/state/pelmora/logs',
       version: '1.1.0',
       debugLogging: true,
     });
