@@ -12,6 +12,7 @@
 #include "large_files/pruned_walk.hpp"
 #include "logging/log.hpp"
 #include "overview/format_bytes.hpp"
+#include "overview/user_folders.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
@@ -22,8 +23,9 @@ namespace {
 
 using overview::format_bytes;
 
-constexpr std::array<std::string_view, 6> kRoots{"/Downloads", "/Documents", "/Desktop",
-                                                 "/Pictures",  "/Movies",    "/Music"};
+constexpr std::array kRootKinds{overview::kDownloadsFolder, overview::kDocumentsFolder,
+                                overview::kDesktopFolder,   overview::kPicturesFolder,
+                                overview::kVideosFolder,    overview::kMusicFolder};
 constexpr std::array<std::string_view, 3> kPrunedText{"/.git", "/node_modules", "/.npm"};
 
 bool pruned(const platform::WalkEntry& e) {
@@ -37,13 +39,24 @@ uint64_t threshold_bytes(uint64_t min_size_kb) {
     return min_size_kb > (kMax >> 10) ? kMax : min_size_kb << 10;
 }
 
+// Each user folder under its macOS name, then the desktop's folder of the
+// same kind; a folder reached under two names is walked once.
+std::vector<std::string> roots_of(const std::string& home) {
+    std::vector<std::string> places;
+    for (const auto& kind : kRootKinds)
+        for (std::string& place : overview::user_folder_places(home, kind))
+            places.push_back(std::move(place));
+    std::vector<std::string> roots;
+    for (size_t i : overview::distinct_folders(places)) roots.push_back(std::move(places[i]));
+    return roots;
+}
+
 // Candidates of every root, roots in order, each in walk order. A root that
-// is a link (Desktop pointing at Documents) is walked, but its paths rank
+// is a link to a folder no other root reaches is walked, but its paths rank
 // behind other paths of the same files.
 std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold) {
     std::vector<Candidate> all;
-    for (std::string_view root : kRoots) {
-        std::string root_path = home + std::string(root);
+    for (const std::string& root_path : roots_of(home)) {
         auto own = platform::stat_path(root_path, false, platform::StatDetail::None);
         bool root_is_link = own && own->type == platform::EntryType::Symlink;
         auto found =

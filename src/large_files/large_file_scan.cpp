@@ -13,6 +13,8 @@
 #include "large_files/pruned_walk.hpp"
 #include "logging/log.hpp"
 #include "overview/format_bytes.hpp"
+#include "overview/home_breakdown.hpp"
+#include "overview/user_folders.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
 
@@ -45,6 +47,42 @@ uint64_t threshold_bytes(uint64_t min_size_mb) {
     return min_size_mb > (kMax >> 20) ? kMax : min_size_mb << 20;
 }
 
+// The user folders the home walk never reaches: those of the desktop (or a
+// macOS-named link) that lead out of the home folder. One lying inside
+// another is walked as part of it; one holding the home folder is no user
+// folder at all.
+std::vector<std::string> roots_outside(const std::filesystem::path& home) {
+    std::vector<std::string> places;
+    for (const auto& kind : overview::kUserFolderKinds)
+        for (std::string& place : overview::user_folder_places(home.native(), kind))
+            places.push_back(std::move(place));
+    std::error_code ec;
+    std::filesystem::path real_home = std::filesystem::canonical(home, ec);
+    if (ec) real_home = home;
+
+    struct Root {
+        std::string path;
+        std::string real;
+    };
+    std::vector<Root> outside;
+    for (size_t i : overview::distinct_folders(places)) {
+        std::filesystem::path real = std::filesystem::canonical(places[i], ec);
+        if (ec) continue;
+        if (overview::path_starts_with(real.native(), real_home.native()) ||
+            overview::path_starts_with(real_home.native(), real.native()))
+            continue;
+        outside.push_back({std::move(places[i]), real.native()});
+    }
+    std::vector<std::string> roots;
+    for (const Root& r : outside) {
+        bool inside_another = std::ranges::any_of(outside, [&](const Root& other) {
+            return &other != &r && overview::path_starts_with(r.real, other.real);
+        });
+        if (!inside_another) roots.push_back(r.path);
+    }
+    return roots;
+}
+
 LargeFile record_of(Found&& found) {
     std::filesystem::path path(std::move(found.path));
     LargeFile file;
@@ -74,6 +112,10 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
         return hit;
     };
     std::vector<Found> found = collect_files<Found>(*home, pruned, pick, FileLinks::LeftOut);
+    for (const std::string& root : roots_outside(*home)) {
+        std::vector<Found> more = collect_files<Found>(root, pruned, pick, FileLinks::LeftOut);
+        found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
     std::ranges::stable_sort(found, std::ranges::greater{}, &Found::size);
 
     LargeFilesResult result;

@@ -6,10 +6,10 @@
 
 namespace pelmora::large_files {
 
-// Every regular file in the home folder of at least `min_size_mb` MiB (hidden
-// entries, Trash, Library, package caches, links and non-disk mounts left
-// out), largest first, equal sizes in walk order. Fails only without a home
-// folder.
+// Every regular file in the home folder, and in the user folders that lie
+// outside it, of at least `min_size_mb` MiB (hidden entries, Trash, Library,
+// package caches, links and non-disk mounts left out), largest first, equal
+// sizes in walk order. Fails only without a home folder.
 Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb);
 
 // The scan body run on the blocking worker pool.

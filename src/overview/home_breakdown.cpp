@@ -10,6 +10,7 @@
 #include "overview/disk_info.hpp"
 #include "overview/folder_size.hpp"
 #include "overview/home_categories.hpp"
+#include "overview/user_folders.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
@@ -46,22 +47,25 @@ Components components_of(std::string_view path) {
 
 // Rows of the location table: the name shown and the place measured. A
 // place starting with '/' is absolute, otherwise it is appended to the home
-// folder's text with a '/'.
+// folder's text with a '/'. A row of a user folder also measures the
+// desktop's folder of that kind, shown under its usual name.
 struct Location {
     std::string_view name;
     std::string_view place;
+    const UserFolderKind* kind;
+    std::string_view category;  // of the desktop's folder, which may be named anything
 };
 
 constexpr std::array<Location, 9> kLocations{{
-    {"Applications", "/Applications"},
-    {"Downloads", "Downloads"},
-    {"Documents", "Documents"},
-    {"Desktop", "Desktop"},
-    {"Movies", "Movies"},
-    {"Music", "Music"},
-    {"Pictures", "Pictures"},
-    {"Library", "Library"},
-    {"Developer", "Developer"},
+    {"Applications", "/Applications", nullptr, {}},
+    {"Downloads", "Downloads", &kDownloadsFolder, "Downloads"},
+    {"Documents", "Documents", &kDocumentsFolder, "Documents"},
+    {"Desktop", "Desktop", &kDesktopFolder, "Desktop"},
+    {"Movies", "Movies", &kVideosFolder, "Videos"},
+    {"Music", "Music", &kMusicFolder, "Music"},
+    {"Pictures", "Pictures", &kPicturesFolder, "Photos"},
+    {"Library", "Library", nullptr, {}},
+    {"Developer", "Developer", nullptr, {}},
 }};
 
 constexpr std::array<std::string_view, 2> kCacheLocations{"Library/Caches", "/Library/Caches"};
@@ -80,6 +84,26 @@ Place place_of(const std::string& home, std::string_view place) {
     if (place.starts_with('/')) return {std::string(place), std::string(place)};
     std::string bytes = home + "/" + std::string(place);
     return {bytes, platform::lossy_utf8(bytes)};
+}
+
+// One place to measure for the location table.
+struct Row {
+    std::string name;
+    Place place;
+    const HomeCategory* category = nullptr;  // none: classified by its path
+};
+
+std::vector<Row> location_rows(const std::string& home) {
+    std::vector<Row> rows;
+    for (const auto& loc : kLocations) {
+        rows.push_back({std::string(loc.name), place_of(home, loc.place)});
+        if (!loc.kind) continue;
+        std::string desktop = user_folder_places(home, *loc.kind)[1];
+        rows.push_back({std::string(loc.kind->xdg_name),
+                        {desktop, platform::lossy_utf8(desktop)},
+                        &home_category(loc.category)});
+    }
+    return rows;
 }
 
 // Categories in order of creation, so equal sizes come out the same way
@@ -153,13 +177,19 @@ Result<DiskAnalysis> analyze_home_directory() {
     analysis.disk_info = disk_holding(home, platform::list_local_volumes());
 
     CategoryTotals categories;
-    for (const auto& row : kLocations) {
-        Place place = place_of(home, row.place);
-        auto size = measure(place);
+    // A folder reached under two names (a link, or the desktop's folder being
+    // the macOS one) is measured and listed once.
+    std::vector<Row> rows = location_rows(home);
+    std::vector<std::string> places;
+    for (const Row& row : rows) places.push_back(row.place.bytes);
+    for (size_t i : distinct_folders(places)) {
+        const Row& row = rows[i];
+        auto size = measure(row.place);
         if (!size) continue;
-        categories.add(classify_home_path(place.text), place.text, *size);
+        const HomeCategory& category = row.category ? *row.category : classify_home_path(row.place.text);
+        categories.add(category, row.place.text, *size);
         analysis.top_directories.push_back(
-            DirectoryInfo{place.text, std::string(row.name), size->bytes, size->files, true, {}});
+            DirectoryInfo{row.place.text, row.name, size->bytes, size->files, true, {}});
     }
     for (auto where : kCacheLocations) {
         Place place = place_of(home, where);

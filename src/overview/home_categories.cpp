@@ -31,13 +31,13 @@ const std::array<CategoryRule, 14> kRules{{
     {{}, {"Other", "#95A5A6", "\U0001F4C1"}},
 }};
 
-const HomeCategory& rule_named(std::string_view name) {
+}  // namespace
+
+const HomeCategory& home_category(std::string_view name) {
     for (const auto& rule : kRules)
         if (rule.category.name == name) return rule.category;
     return kRules.back().category;
 }
-
-}  // namespace
 
 const HomeCategory& classify_home_path(std::string_view path) {
     const std::string lower = platform::to_lower_unicode(path);
@@ -48,13 +48,13 @@ const HomeCategory& classify_home_path(std::string_view path) {
 }
 
 const HomeCategory& caches_category() {
-    return rule_named("Caches");
+    return home_category("Caches");
 }
 const HomeCategory& logs_category() {
-    return rule_named("Logs");
+    return home_category("Logs");
 }
 const HomeCategory& trash_category() {
-    return rule_named("Trash");
+    return home_category("Trash");
 }
 
 }  // namespace pelmora::overview

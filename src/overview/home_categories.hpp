@@ -15,6 +15,9 @@ struct HomeCategory {
 // lower-cased path ("Other" when none does).
 const HomeCategory& classify_home_path(std::string_view path);
 
+// The category of that name ("Other" for an unknown name).
+const HomeCategory& home_category(std::string_view name);
+
 // The categories fed directly by extra locations.
 const HomeCategory& caches_category();
 const HomeCategory& logs_category();

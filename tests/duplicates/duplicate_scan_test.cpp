@@ -160,7 +160,7 @@ TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
         "Documents/.secret.bin",
         "Downloads/.npm/cache.bin",
         "copy_in_home.bin",
-        "Videos/not_a_root.bin",
+        "Templates/not_a_root.bin",
         "Library/Caches/x.bin",
     };
     for (const char* rel : never) test::write_text(home / rel, bytes);
@@ -285,6 +285,57 @@ TEST(DuplicateScan, AccessTimesAreThoseFromBeforeTheScanRead) {
     struct stat st {};
     ASSERT_EQ(::stat((home / "Desktop/oldest.bin").c_str(), &st), 0);
     if (st.st_atim.tv_sec == 1'100'000'000) GTEST_SKIP() << "this file system keeps access times on reading";
+}
+
+// The desktop's user folders (user-dirs.dirs, else their English names) are
+// roots beside the macOS names, and a folder reached under two names is
+// walked under its own name.
+TEST(DuplicateScan, DesktopUserFoldersAreRootsEachWalkedOnce) {
+    struct Case {
+        const char* what;
+        const char* user_dirs;  // nullptr: no user-dirs.dirs
+        void (*make)(const fs::path& home, const std::string& bytes);
+        std::vector<std::string> group;
+    } cases[] = {
+        {"~/Videos by its English name",
+         nullptr,
+         [](const fs::path& home, const std::string& bytes) {
+             test::write_text(home / "Videos/clip.bin", bytes);
+         },
+         {"Documents/a.bin", "Videos/clip.bin"}},
+        {"~/Movies a link to ~/Videos",
+         nullptr,
+         [](const fs::path& home, const std::string& bytes) {
+             test::write_text(home / "Videos/clip.bin", bytes);
+             fs::create_directory_symlink(home / "Videos", home / "Movies");
+         },
+         {"Documents/a.bin", "Videos/clip.bin"}},
+        {"a configured folder outside the home",
+         "XDG_VIDEOS_DIR=\"@/media/Filme\"\n",
+         [](const fs::path& home, const std::string& bytes) {
+             test::write_text(home / "../media/Filme/clip.bin", bytes);
+             test::write_text(home / "Videos/not_the_videos_folder.bin", bytes);
+         },
+         {"../media/Filme/clip.bin", "Documents/a.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        const fs::path home = root / "home";
+        ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+        if (c.user_dirs) {
+            std::string text = c.user_dirs;
+            if (auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, root.path().string());
+            test::write_text(home / ".config/user-dirs.dirs", text);
+        }
+        std::string bytes = random_bytes(3000, 12);
+        test::write_text(home / "Documents/a.bin", bytes);
+        c.make(home, bytes);
+        DuplicateScanResult r = scan(home, 1);
+        auto groups = group_paths(r, home);
+        for (auto& paths : groups) std::ranges::sort(paths);
+        EXPECT_EQ(groups, std::vector<std::vector<std::string>>{c.group});
+    }
 }
 
 TEST(DuplicateScan, NoRootsGiveAnEmptyAnswer) {

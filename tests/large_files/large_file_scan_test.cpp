@@ -161,6 +161,37 @@ TEST(LargeFileScan, EmptyHomeZeroThresholdAndThresholdBeyond64Bits) {
     EXPECT_EQ(scan(home.path(), uint64_t{1} << 44).total_count, 0u);
 }
 
+// The home walk enters no link and no folder outside the home, so the user
+// folders kept elsewhere are walked as roots of their own, each file once.
+TEST(LargeFileScan, UserFoldersOutsideTheHomeAreWalkedOnce) {
+    TempDir root;
+    const fs::path home = root / "home";
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    test::write_text(home / ".config/user-dirs.dirs",
+                     "XDG_VIDEOS_DIR=\"" + (root / "media/Filme").string() + "\"\n" +
+                         // inside the folder ~/Music leads to: walked as part of it
+                         "XDG_PICTURES_DIR=\"" + (root / "archive/pics").string() + "\"\n" +
+                         // holds the home folder: no user folder
+                         "XDG_DESKTOP_DIR=\"" + root.path().string() + "\"\n" +
+                         // inside the home: the home walk lists it
+                         "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    sparse_file(home / "Docs/own.bin", 2 * kMiB);
+    sparse_file(root / "media/Filme/film.mkv", 3 * kMiB);
+    sparse_file(root / "archive/album.flac", 4 * kMiB);
+    sparse_file(root / "archive/pics/scan.tif", 5 * kMiB);
+    sparse_file(root / "other/not_a_user_folder.bin", 6 * kMiB);
+    fs::create_directory_symlink(root / "archive", home / "Music");
+
+    auto r = scan(home, 1);
+    EXPECT_EQ(listed_paths(r), (std::vector<std::string>{
+                                   (home / "Music/pics/scan.tif").string(),
+                                   (home / "Music/album.flac").string(),
+                                   (root / "media/Filme/film.mkv").string(),
+                                   (home / "Docs/own.bin").string(),
+                               }));
+    EXPECT_EQ(r.total_size, 14 * kMiB);
+}
+
 TEST(LargeFileScan, AnUnreadableHomeGivesAnEmptyAnswer) {
     TempDir base;
     ScopedEnv env("HOME", (base / "does-not-exist").string());

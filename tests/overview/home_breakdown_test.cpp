@@ -117,6 +117,44 @@ TEST_F(HomeBreakdown, HomePathFragmentsChangeClassification) {
                   {"Downloads", 40}, {"Developer", 30}, {"Library", 20}, {"Pictures", 10}, {"Movies", 5}}));
 }
 
+// The desktop's user folders are measured beside the macOS names, under
+// their usual names and their kind's category whatever the folder is called;
+// a folder reached under two names is measured once, under its own.
+TEST_F(HomeBreakdown, DesktopUserFoldersBesideTheMacNames) {
+    TempDir tmp;
+    fs::path home = tmp / "home";
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    test::write_text(home / ".config/user-dirs.dirs",
+                     "XDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    write_file(home / "Videos" / "v", 300);
+    write_file(home / "Movies" / "m", 100);
+    write_file(home / "Musik" / "s", 50);
+    write_file(home / "Bilder" / "p", 20);
+    fs::create_directory_symlink(home / "Bilder", home / "Pictures");
+    write_file(home / "Downloads" / "d", 10);
+    ScopedEnv env("HOME", home.string());
+
+    auto result = analyze_home_directory();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(rows(*result),
+              (std::vector<std::pair<std::string, uint64_t>>{
+                  {"Videos", 300}, {"Movies", 100}, {"Music", 50}, {"Pictures", 20}, {"Downloads", 10}}));
+    std::map<std::string, std::string> paths;
+    for (const auto& d : result->top_directories) paths[d.name] = d.path;
+    EXPECT_EQ(paths["Videos"], (home / "Videos").string());
+    EXPECT_EQ(paths["Music"], (home / "Musik").string());
+    EXPECT_EQ(paths["Pictures"], (home / "Bilder").string());
+    EXPECT_EQ(paths["Downloads"], (home / "Downloads").string());
+
+    auto cats = by_name(result->categories);
+    EXPECT_EQ(cats["Videos"].size, 400u);
+    EXPECT_EQ(cats["Videos"].path, (home / "Movies").string());  // the first location that fed it
+    EXPECT_EQ(cats["Music"].size, 50u);
+    EXPECT_EQ(cats["Photos"].size, 20u);
+    EXPECT_EQ(cats["Downloads"].size, 10u);
+    EXPECT_EQ(cats.count("Other"), 0u);
+}
+
 TEST_F(HomeBreakdown, TrashHoldsOnlyTheTrashFolder) {
     TempDir tmp;
     fs::path home = tmp / ".Trash" / "u";  // ~/Developer now classifies as Trash
