@@ -44,6 +44,9 @@ inline size_t json_nesting_depth(std::string_view text, size_t limit = kMaxJsonD
 
 // Parses outside JSON text; the error says whether it was malformed or too deep.
 inline Result<Json> parse_outside_json(std::string_view text) {
+    // The parser stops at a NUL byte and would accept whatever came before it
+    // as the whole text.
+    if (text.find('\0') != std::string_view::npos) return fail("malformed JSON");
     if (json_nesting_depth(text) > kMaxJsonDepth) {
         return fail("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }

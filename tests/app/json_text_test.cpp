@@ -39,6 +39,13 @@ TEST(OutsideJson, DeepNestingIsRefusedBeforeParsingAndMalformedTextIsNamed) {
     // Unbalanced openers alone are as deep as balanced ones.
     EXPECT_FALSE(parse_outside_json(std::string(100000, '[')).has_value());
 
+    using namespace std::string_view_literals;
+    for (std::string_view cut : {"{\"paths\":[\"/a\"]}\0{\"x\":"sv, "0\0[[["sv}) {
+        auto refused = parse_outside_json(cut);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), "malformed JSON");
+    }
+
     auto malformed = parse_outside_json("{\"paths\": [");
     ASSERT_FALSE(malformed.has_value());
     EXPECT_EQ(malformed.error(), "malformed JSON");
