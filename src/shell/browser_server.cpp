@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "app/command_thread.hpp"
@@ -37,6 +38,14 @@ void refuse(httplib::Response& res, int status, const std::string& why) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
     res.set_content(error_body(why), "application/json");
+}
+
+// For a request whose body is left unread: the connection ends after the
+// answer, so the rest of the body is never taken for a request.
+void refuse_and_close(httplib::Response& res, int status, const std::string& why) {
+    refuse(res, status, why);
+    res.set_header("Connection", "close");
+    close_after_answer();
 }
 
 Json reply_body(const Reply& reply) {
@@ -76,12 +85,12 @@ struct BrowserServer::Impl {
     httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res) const {
         if (!host_allowed(req)) {
             LOG_WARN(kTarget, "Refused a browser-mode request for another host");
-            refuse(res, 403, "Forbidden: the Host header must name this server");
+            refuse_and_close(res, 403, "Forbidden: the Host header must name this server");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (!origin_allowed(req)) {
             LOG_WARN(kTarget, "Refused a browser-mode request from another origin");
-            refuse(res, 403, "Forbidden: requests from other origins are not accepted");
+            refuse_and_close(res, 403, "Forbidden: requests from other origins are not accepted");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.path.starts_with("/api/")) {
@@ -89,7 +98,7 @@ struct BrowserServer::Impl {
                 req.path == "/api/events" ? req.get_param_value("token") : req.get_header_value(kTokenHeader);
             if (!tokens_equal(given, token)) {
                 LOG_WARN(kTarget, "Refused a browser-mode request without the right token");
-                refuse(res, 403, "Forbidden: missing or wrong access token");
+                refuse_and_close(res, 403, "Forbidden: missing or wrong access token");
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
@@ -101,11 +110,36 @@ struct BrowserServer::Impl {
             [hub = hub](const std::string& name, const Json& payload) { hub->publish(name, payload); }};
     }
 
-    void invoke(const httplib::Request& req, httplib::Response& res) {
+    // The body is read here, against the limit: a chunked body announces no
+    // length that could be checked before.
+    std::optional<std::string> read_body(const httplib::Request& req, const httplib::ContentReader& read,
+                                         httplib::Response& res) const {
+        if (req.is_multipart_form_data()) {
+            refuse_and_close(res, 400, "Malformed body: the arguments must be one JSON object");
+            return std::nullopt;
+        }
+        std::string body;
+        bool over = false;
+        bool whole = read([&](const char* data, size_t size) {
+            over = size > limits.max_body - body.size();
+            if (!over) body.append(data, size);
+            return !over;
+        });
+        if (over)
+            refuse_and_close(res, 413, body_too_large(limits.max_body));
+        else if (!whole)
+            refuse_and_close(res, 400, "Bad request: the body could not be read");
+        if (over || !whole) return std::nullopt;
+        return body;
+    }
+
+    void invoke(const httplib::Request& req, const httplib::ContentReader& read, httplib::Response& res) {
         std::string cmd = req.matches[1];
+        auto body = read_body(req, read, res);
+        if (!body) return;
         Json args = Json::object();
-        if (!req.body.empty()) {
-            auto parsed = parse_outside_json(req.body);
+        if (!body->empty()) {
+            auto parsed = parse_outside_json(*body);
             if (!parsed) {
                 refuse(res, 400,
                        "Malformed JSON body (" + parsed.error() + "): the arguments must be one JSON object");
@@ -177,7 +211,8 @@ struct BrowserServer::Impl {
         server.set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
         server.Post(R"(/api/invoke/(.+))",
-                    [this](const httplib::Request& req, httplib::Response& res) { invoke(req, res); });
+                    [this](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& read) { invoke(req, read, res); });
         server.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
         server.Get(R"(/api/.*)",
                    [](const httplib::Request&, httplib::Response& res) { refuse(res, 404, "Not found"); });

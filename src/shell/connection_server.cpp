@@ -27,6 +27,7 @@ constexpr size_t kMaxRequestsPerConnection = 100000;
 constexpr auto kLinger = std::chrono::seconds(2);
 
 thread_local int t_serving_socket = -1;
+thread_local bool t_close_after_answer = false;
 
 class Serving {
 public:
@@ -38,6 +39,10 @@ public:
 
 int serving_socket() {
     return t_serving_socket;
+}
+
+void close_after_answer() {
+    t_close_after_answer = true;
 }
 
 ConnectionServer::ConnectionServer(const ServerLimits& limits) : limits_(limits) {
@@ -111,11 +116,7 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
         if (body != BodyCheck::Fine) {
             LOG_WARN(kTarget, "Refused a browser-mode request body before reading it");
             if (body == BodyCheck::TooLarge)
-                refuse_early(stream, 413,
-                             "Payload too large: a request body may hold at most " +
-                                 std::to_string(limits_.max_body) + " bytes");
-            else if (body == BodyCheck::LengthUnknown)
-                refuse_early(stream, 411, default_refusal(411));
+                refuse_early(stream, 413, body_too_large(limits_.max_body));
             else
                 refuse_early(stream, 400, "Bad request: the Content-Length is not a number");
             break;
@@ -123,7 +124,13 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
 
         bool last = served + 1 == keep_alive_max_count_;
         bool closed = false;
-        if (!process_request(stream, last, closed, nullptr) || closed) break;
+        t_close_after_answer = false;
+        bool answered = process_request(stream, last, closed, nullptr);
+        if (t_close_after_answer) {
+            stream.finish_early(kLinger);
+            break;
+        }
+        if (!answered || closed) break;
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);

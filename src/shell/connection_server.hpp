@@ -4,8 +4,8 @@
 // serves a fixed handful of connections at once, so a few peers that send a
 // header line a second, or a few open event streams, stopped every call.
 // Here each request head must arrive whole within a short total time, an open
-// connection waits only briefly for its next request, a body over the limit
-// is refused before any of it is read, and workers are started as
+// connection waits only briefly for its next request, a body announced over
+// the limit is refused before any of it is read, and workers are started as
 // connections need them.
 #include <httplib.h>
 
@@ -38,5 +38,10 @@ private:
 
 // The socket of the connection the calling worker serves; -1 outside one.
 int serving_socket();
+
+// Ends the connection the calling worker serves once the current answer is
+// sent: for a request refused before its body was read, whose unread rest
+// would otherwise be taken for the next request.
+void close_after_answer();
 
 }  // namespace pelmora::shell

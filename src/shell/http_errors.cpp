@@ -20,8 +20,6 @@ const char* status_phrase(int status) {
             return "Method Not Allowed";
         case 408:
             return "Request Timeout";
-        case 411:
-            return "Length Required";
         case 413:
             return "Payload Too Large";
         case 414:
@@ -47,8 +45,6 @@ std::string default_refusal(int status) {
             return "Not found";
         case 408:
             return "Request timeout: the request head did not arrive in time";
-        case 411:
-            return "Length required: send the body with a Content-Length";
         case 413:
             return "Payload too large: the request body is over the limit";
         case 414:
@@ -58,6 +54,10 @@ std::string default_refusal(int status) {
         default:
             return status_phrase(status);
     }
+}
+
+std::string body_too_large(size_t max_body) {
+    return "Payload too large: a request body may hold at most " + std::to_string(max_body) + " bytes";
 }
 
 }  // namespace pelmora::shell

@@ -1,6 +1,7 @@
 #pragma once
 // Refusals in browser mode are JSON like every other answer, whichever layer
 // refuses: {"ok": false, "error": "<why>"}.
+#include <cstddef>
 #include <string>
 
 namespace pelmora::shell {
@@ -12,5 +13,8 @@ const char* status_phrase(int status);
 
 // A short explanation for a refusal whose handler gave none.
 std::string default_refusal(int status);
+
+// Why a body over `max_body` bytes is refused (413).
+std::string body_too_large(size_t max_body);
 
 }  // namespace pelmora::shell

@@ -48,7 +48,6 @@ BodyCheck check_request_body(std::string_view head, size_t max_body) {
         if (colon == std::string_view::npos) continue;
         std::string_view name = line.substr(0, colon);
         std::string_view value = trimmed(line.substr(colon + 1));
-        if (same_name(name, "transfer-encoding")) return BodyCheck::LengthUnknown;
         if (!same_name(name, "content-length")) continue;
         uint64_t length = 0;
         auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), length);

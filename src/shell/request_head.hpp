@@ -18,11 +18,10 @@ enum class BodyCheck {
     TooLarge,
     // A Content-Length that is not a plain decimal number.
     BadLength,
-    // A Transfer-Encoding body: its length is unknown until it has been read.
-    LengthUnknown,
 };
 
-// Checks the body a complete head announces against `max_body` bytes.
+// Checks the body a complete head announces against `max_body` bytes. A
+// chunked body's length is unknown until it has been read: its reader checks.
 BodyCheck check_request_body(std::string_view head, size_t max_body);
 
 }  // namespace pelmora::shell

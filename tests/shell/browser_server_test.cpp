@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -566,8 +567,6 @@ TEST_F(ServerLimitsTest, EveryRefusalCarriesAJsonBody) {
         {"body length beyond 64 bits",
          head_start("POST", "/api/invoke/format_size") + "Content-Length: 99999999999999999999999\r\n\r\n",
          413},
-        {"chunked body", head_start("POST", "/api/invoke/format_size") + "Transfer-Encoding: chunked\r\n\r\n",
-         411},
         {"length not a number", head_start("POST", "/api/invoke/format_size") + "Content-Length: 1x\r\n\r\n",
          400},
     };
@@ -580,19 +579,97 @@ TEST_F(ServerLimitsTest, EveryRefusalCarriesAJsonBody) {
     }
 }
 
-TEST_F(ServerLimitsTest, ABodyOverTheLimitIsRefusedWhileItIsStillBeingSent) {
+std::string chunked(const std::string& body, size_t piece) {
+    std::string out;
+    for (size_t at = 0; at < body.size(); at += piece) {
+        std::string part = body.substr(at, piece);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        out += size + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+TEST_F(ServerLimitsTest, BodiesOverTheLimitAre413WhetherAnnouncedOrChunked) {
     ServerLimits limits;
     limits.max_body = 1024 * 1024;
     start(limits);
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(60, 0);
-    auto body = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body, 'x') + "\"}";
-    auto r = client.Post("/api/invoke/format_size", {{kTokenHeader, kToken}}, body, "application/json");
-    ASSERT_TRUE(r) << httplib::to_string(r.error());
-    EXPECT_EQ(r->status, 413);
-    Json answer = Json::parse(r->body);
-    EXPECT_EQ(answer["ok"], false);
-    EXPECT_NE(answer["error"].get<std::string>().find(std::to_string(limits.max_body)), std::string::npos);
+    const std::string fits = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body - 100, 'x') + "\"}";
+    const std::string over = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body, 'x') + "\"}";
+    const std::string post = head_start("POST", "/api/invoke/format_size");
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"length within the limit",
+         post + "Content-Length: " + std::to_string(fits.size()) + "\r\n\r\n" + fits, 200},
+        {"chunked within the limit", post + "Transfer-Encoding: chunked\r\n\r\n" + chunked(fits, 100000),
+         200},
+        // The whole body is sent, as a client that does not read before it
+        // has sent would: the answer must still reach it.
+        {"length over the limit", post + "Content-Length: " + std::to_string(over.size()) + "\r\n\r\n" + over,
+         413},
+        {"chunked over the limit", post + "Transfer-Encoding: chunked\r\n\r\n" + chunked(over, 100000), 413},
+    };
+    for (const auto& c : cases) {
+        Raw conn(port_);
+        ASSERT_TRUE(conn.send(c.request)) << c.what;
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, c.status) << c.what;
+        Json body = Json::parse(answer->body);
+        EXPECT_EQ(body["ok"], c.status == 200) << c.what << ": " << answer->body;
+        if (c.status == 413) {
+            EXPECT_NE(body["error"].get<std::string>().find(std::to_string(limits.max_body)),
+                      std::string::npos);
+            // The unread rest of the body ends the connection.
+            EXPECT_TRUE(conn.wait_closed()) << c.what;
+        }
+    }
+}
+
+// A body that reads like a request must never be answered as one, however
+// its request was refused.
+TEST_F(ServerLimitsTest, TheBodyOfARefusedRequestIsNeverTakenForARequest) {
+    start();
+    const std::string smuggled = "GET /api/nothing HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                                 "\r\n" + kTokenHeader + ": " + kToken + "\r\n\r\n";
+    const std::string own_host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token",
+         "POST /api/invoke/format_size HTTP/1.1\r\n" + own_host +
+             "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
+         403},
+        {"no token, chunked",
+         "POST /api/invoke/format_size HTTP/1.1\r\n" + own_host + "Transfer-Encoding: chunked\r\n\r\n" +
+             chunked(smuggled, 10),
+         403},
+        {"foreign Origin",
+         head_start("POST", "/api/invoke/format_size") + "Origin: http://evil.example\r\n" +
+             "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
+         403},
+        {"form upload",
+         head_start("POST", "/api/invoke/format_size") +
+             "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+             std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
+         400},
+    };
+    for (const auto& c : cases) {
+        Raw conn(port_);
+        ASSERT_TRUE(conn.send(c.request)) << c.what;
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << c.what;
+        expect_json_refusal(*answer, c.status, c.what);
+        EXPECT_TRUE(conn.wait_closed()) << c.what;
+        EXPECT_EQ(conn.received().find("404"), std::string::npos) << c.what << ": the body was answered";
+    }
 }
 
 // The paths of a 200,000-file cleanup make a body of about 50 MB.

@@ -55,9 +55,11 @@ TEST(RequestHead, BodyIsCheckedAgainstTheLimitBeforeItIsRead) {
         {"not a number", head("Content-Length: 12abc\r\n"), BodyCheck::BadLength},
         {"negative", head("Content-Length: -1\r\n"), BodyCheck::BadLength},
         {"empty", head("Content-Length:\r\n"), BodyCheck::BadLength},
-        {"chunked", head("Transfer-Encoding: chunked\r\n"), BodyCheck::LengthUnknown},
-        {"chunked beside a length", head("Content-Length: 4\r\ntransfer-encoding: chunked\r\n"),
-         BodyCheck::LengthUnknown},
+        // A chunked body's size is only known as it is read; a length beside
+        // it still counts.
+        {"chunked", head("Transfer-Encoding: chunked\r\n"), BodyCheck::Fine},
+        {"chunked beside a large length", head("Transfer-Encoding: chunked\r\nContent-Length: 5000\r\n"),
+         BodyCheck::TooLarge},
         // Only a header's name counts, not text in the request line or a value.
         {"name in the target", "POST /Content-Length:9999 HTTP/1.1\r\n\r\n", BodyCheck::Fine},
         {"name in a value", head("X-Note: Content-Length: 9999\r\n"), BodyCheck::Fine},
