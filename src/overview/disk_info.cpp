@@ -6,15 +6,23 @@
 
 namespace pelmora::overview {
 
+double usage_percent(uint64_t used, uint64_t available) {
+    const auto fillable = static_cast<unsigned __int128>(used) + available;
+    if (fillable == 0) return 0.0;
+    const auto scaled = static_cast<unsigned __int128>(used) * 100;
+    return static_cast<double>(scaled / fillable + (scaled % fillable != 0 ? 1 : 0));
+}
+
 DiskInfo disk_info_of(const platform::Volume& v) {
     DiskInfo d;
     d.name = platform::lossy_utf8(v.name);
     d.mount_point = platform::lossy_utf8(v.mount_point);
     d.total_space = v.total;
     d.available_space = v.available;
-    d.used_space = v.available > v.total ? 0 : v.total - v.available;
-    d.usage_percent = v.total == 0 ? 0.0
-                                   : static_cast<double>(d.used_space) / static_cast<double>(v.total) * 100.0;
+    // As df counts: blocks reserved for root are neither used nor available
+    // to the user, so the share is of what the user can ever fill.
+    d.used_space = v.free > v.total ? 0 : v.total - v.free;
+    d.usage_percent = usage_percent(d.used_space, v.available);
     return d;
 }
 
@@ -26,8 +34,12 @@ std::vector<DiskInfo> get_disk_info() {
     return out;
 }
 
-Reply format_size_command(uint64_t bytes) { return format_bytes(bytes); }
+Reply format_size_command(uint64_t bytes) {
+    return format_bytes(bytes);
+}
 
-Reply get_disk_info_command() { return Json(get_disk_info()); }
+Reply get_disk_info_command() {
+    return Json(get_disk_info());
+}
 
 }  // namespace pelmora::overview

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "base/reply.hpp"
@@ -7,7 +8,12 @@
 
 namespace pelmora::overview {
 
-// Capacity figures of one disk-list volume (used clamped at 0, 0 % of nothing).
+// Used share of the space the user can fill, in whole percent rounded up;
+// 0 when there is no such space.
+double usage_percent(uint64_t used, uint64_t available);
+
+// Capacity figures of one disk-list volume: used = total - free blocks
+// (clamped at 0), the percentage of used + available.
 DiskInfo disk_info_of(const platform::Volume& v);
 
 // One DiskInfo per volume of the disk list, in mount-table order.

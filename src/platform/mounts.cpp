@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -210,12 +211,15 @@ std::optional<VolumeFigures> volume_figures(const std::string& mount_point) {
     struct statvfs st;
     if (::statvfs(mount_point.c_str(), &st) != 0) return std::nullopt;
     uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-    return VolumeFigures{static_cast<uint64_t>(st.f_blocks) * unit,
+    return VolumeFigures{static_cast<uint64_t>(st.f_blocks) * unit, static_cast<uint64_t>(st.f_bfree) * unit,
                          static_cast<uint64_t>(st.f_bavail) * unit};
 }
 
-std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
-    std::vector<Volume> out;
+namespace {
+
+// Table positions of the real local mounts in use, each file system once.
+std::vector<size_t> distinct_local_mounts(const std::vector<MountEntry>& table) {
+    std::vector<size_t> kept;
     for (size_t i = 0; i < table.size(); ++i) {
         const auto& m = table[i];
         if (!is_real_local_fs(m.fs_type)) continue;
@@ -223,6 +227,24 @@ std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
         for (size_t j = i + 1; j < table.size(); ++j)
             if (table[j].mount_point == m.mount_point) hidden = true;
         if (hidden) continue;
+        auto same = std::find_if(kept.begin(), kept.end(), [&](size_t k) {
+            return table[k].device == m.device && table[k].root == m.root;
+        });
+        if (same == kept.end())
+            kept.push_back(i);
+        else if (m.mount_point.size() < table[*same].mount_point.size())
+            *same = i;
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace
+
+std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
+    std::vector<Volume> out;
+    for (size_t i : distinct_local_mounts(table)) {
+        const auto& m = table[i];
         auto figures = volume_figures(m.mount_point);
         if (!figures) continue;
         auto label = fs_label(m.source);
@@ -230,6 +252,7 @@ std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table) {
         v.name = label ? *label : (m.mount_point == "/" ? "File System" : last_component(m.mount_point));
         v.mount_point = m.mount_point;
         v.total = figures->total;
+        v.free = figures->free;
         v.available = figures->available;
         v.mount = m;
         out.push_back(std::move(v));

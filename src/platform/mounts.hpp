@@ -67,6 +67,7 @@ std::optional<std::string> fs_label(const std::string& source);
 
 struct VolumeFigures {
     uint64_t total = 0;
+    uint64_t free = 0;       // free blocks, the ones reserved for root included
     uint64_t available = 0;  // space available to an unprivileged user
 };
 std::optional<VolumeFigures> volume_figures(const std::string& mount_point);
@@ -76,12 +77,15 @@ struct Volume {
     std::string name;  // label, else last component of the mount point; "/" -> label or "File System"
     std::string mount_point;
     uint64_t total = 0;
+    uint64_t free = 0;
     uint64_t available = 0;
     MountEntry mount;
 };
 
 // Real local volumes whose figures can be read, in mount-table order; a mount
-// point mounted twice is listed once (the last mount hides the earlier ones).
+// point mounted twice is listed once (the last mount hides the earlier ones),
+// and a file system mounted at several places (the same device and root, as
+// bind mounts do) once, at its shortest mount point.
 std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table);
 std::vector<Volume> list_local_volumes();
 

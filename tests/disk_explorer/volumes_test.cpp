@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 std::string mountinfo_line(int id, const std::string& point, const std::string& type,
                            const std::string& source) {
-    return std::to_string(id) + " 1 8:1 / " + point + " rw,relatime - " + type + " " + source + " rw\n";
+    // A device of its own for each line: one device at two places is one volume.
+    return std::to_string(id) + " 1 8:" + std::to_string(id) + " / " + point + " rw,relatime - " + type +
+           " " + source + " rw\n";
 }
 
 struct VolumeFixture {
@@ -72,6 +74,26 @@ TEST(ListVolumes, RealLocalMountsOtherThanRootAreVolumes) {
     EXPECT_EQ(volumes[2].total_space, 0u);
     EXPECT_EQ(volumes[2].available_space, 0u);
     EXPECT_FALSE(volumes[2].is_home);
+}
+
+TEST(ListVolumes, AVolumeBindMountedElsewhereIsOfferedOnce) {
+    VolumeFixture f;
+    for (auto name : {"usb", "usb-again", "root-bind"}) fs::create_directories(f.tmp / "media" / name);
+    const std::string media = (f.tmp / "media").string();
+    f.mounts(
+        "1 0 8:1 / / rw - ext4 /dev/none0 rw\n"
+        "2 1 8:2 / " +
+        media +
+        "/usb-again rw - vfat /dev/none1 rw\n"
+        "3 1 8:2 / " +
+        media +
+        "/usb rw - vfat /dev/none1 rw\n"
+        "4 1 8:1 / " +
+        media + "/root-bind rw - ext4 /dev/none0 rw\n");
+    auto volumes = list_volumes(f.sources);
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_EQ(volumes[1].path, "full-dedup");
+    EXPECT_EQ(volumes[2].path, media + "/usb");
 }
 
 TEST(ListVolumes, VolumesFolderWhereItExists) {

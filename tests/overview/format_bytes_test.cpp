@@ -29,6 +29,7 @@ TEST(DiskInfo, FiguresFromTheVolume) {
     v.name = std::string("Data\xff");
     v.mount_point = "/mnt/data";
     v.total = 1000;
+    v.free = 250;
     v.available = 250;
     auto d = disk_info_of(v);
     EXPECT_EQ(d.name, "Data\xEF\xBF\xBD");
@@ -37,12 +38,13 @@ TEST(DiskInfo, FiguresFromTheVolume) {
     EXPECT_EQ(Json(d).dump(),
               R"({"name":"Data�","mount_point":"/mnt/data","total_space":1000,"available_space":250,"used_space":750,"usage_percent":75.0})");
 
-    v.available = 2000;  // more available than total
+    v.free = 2000;  // more free than total
     d = disk_info_of(v);
     EXPECT_EQ(d.used_space, 0u);
     EXPECT_EQ(d.usage_percent, 0.0);
 
     v.total = 0;
+    v.free = 0;
     v.available = 0;
     d = disk_info_of(v);
     EXPECT_EQ(d.usage_percent, 0.0);

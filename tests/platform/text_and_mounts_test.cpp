@@ -69,6 +69,31 @@ TEST(Mounts, AMountPointMountedTwiceIsListedOnce) {
     EXPECT_EQ(volumes[0].mount.fs_type, "xfs");
 }
 
+// Bind mounts show one file system at several places: it is one volume, at
+// its shortest mount point, in the place that mount has in the table.
+TEST(Mounts, AFileSystemMountedAtSeveralPlacesIsListedOnceAtItsShortestPoint) {
+    TempDir tmp;
+    for (auto name : {"bind", "bind-longer", "sub", "other"}) fs::create_directories(tmp / name);
+    const std::string t = tmp.path().string();
+    const std::string table = "26 1 254:0 / " + t +
+                              "/bind-longer rw - ext4 /dev/vda rw\n"
+                              "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                              "28 1 254:0 / " +
+                              t +
+                              "/bind rw - ext4 /dev/vda rw\n"
+                              "29 1 254:0 /srv " +
+                              t +
+                              "/sub rw - ext4 /dev/vda rw\n"  // another root
+                              "30 1 254:0 /srv " +
+                              t +
+                              "/bind-longer/x rw - ext4 /dev/vda rw\n"
+                              "31 1 8:17 / " +
+                              t + "/other rw - vfat /dev/sdb1 rw\n";
+    std::vector<std::string> points;
+    for (const auto& v : list_local_volumes(parse_mountinfo(table))) points.push_back(v.mount_point);
+    EXPECT_EQ(points, (std::vector<std::string>{"/", t + "/sub", t + "/other"}));
+}
+
 TEST(Mounts, NonDiskMountPointsAndHowAWalkFromARootNamesThem) {
     const std::string table =
         "1 0 254:0 / / rw - ext4 /dev/vda rw\n"
