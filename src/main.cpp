@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/cli.hpp"
+#include "app/identity.hpp"
 #include "app/startup.hpp"
 #include "logging/sink.hpp"
 #ifdef PELMORA_HAVE_SHELL
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
     CLI::App cli{"Pelmora: find what takes space and clean it up"};
     cli.require_subcommand(0, 1);
+    cli.set_version_flag("--version", std::string("pelmora ") + pelmora::kVersion);
 
     auto* call = cli.add_subcommand("call", "Run one command and print its JSON answer");
     std::string command;

@@ -283,9 +283,15 @@ WebKitWebView* create_web_view(std::shared_ptr<WindowState>* state) {
     return view;
 }
 
-// The interface's own icon for the window list and the About dialog; without
-// one (no built interface, no SVG loader) GTK's default stays.
+// The icon for the window list and the About dialog: the installed
+// application icon, or, when Pelmora runs from its build folder, the
+// interface's own; without either (no built interface, no SVG loader) GTK's
+// default stays.
 void set_default_icon() {
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), kBundleIdentifier)) {
+        gtk_window_set_default_icon_name(kBundleIdentifier);
+        return;
+    }
     const Asset* icon = find_asset("/favicon.svg");
     if (!icon) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
@@ -315,7 +321,14 @@ void avoid_blank_page_without_gpu() {
 
 std::optional<int> run_window() {
     avoid_blank_page_without_gpu();
+    // The desktop ties the window to the menu entry and its icon by this
+    // name: the Wayland app id and both halves of the X11 WM_CLASS, which
+    // the entry names in StartupWMClass. GTK's start-up derives the class
+    // from the program name with a capital first letter, so the class is set
+    // after it.
+    g_set_prgname(kBundleIdentifier);
     if (!gtk_init_check(nullptr, nullptr)) return std::nullopt;
+    gdk_set_program_class(kBundleIdentifier);
     g_set_application_name(kProductName);
     set_default_icon();
 

@@ -1,0 +1,44 @@
+# What `cmake --install` puts where a Linux desktop looks for it: the binary,
+# the menu entry, the icons of the hicolor theme and the AppStream metainfo.
+# The data files are named by the application id, which the desktop uses to
+# tie the entry, the icon, the metainfo and the running window together.
+include(GNUInstallDirs)
+
+# The id comes from the program's own identity, so the installed names and
+# the window's class cannot drift apart.
+file(STRINGS "${CMAKE_SOURCE_DIR}/src/app/identity.hpp" id_line REGEX "kBundleIdentifier = \"[^\"]+\"")
+string(REGEX MATCH "\"([^\"]+)\"" _ "${id_line}")
+set(PELMORA_APP_ID "${CMAKE_MATCH_1}")
+set(data_dir "${CMAKE_SOURCE_DIR}/data")
+foreach(data_file "${PELMORA_APP_ID}.desktop" "${PELMORA_APP_ID}.metainfo.xml" "${PELMORA_APP_ID}.svg")
+  if(NOT EXISTS "${data_dir}/${data_file}")
+    message(FATAL_ERROR "data/${data_file} is missing: the data files are named by the application id")
+  endif()
+endforeach()
+
+install(TARGETS pelmora RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${data_dir}/${PELMORA_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${data_dir}/${PELMORA_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+# Icons: the drawing itself as the scalable icon, and bitmaps made from it for
+# the sizes that desktops look up first.
+set(icon_svg "${data_dir}/${PELMORA_APP_ID}.svg")
+set(icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+install(FILES "${icon_svg}" DESTINATION "${icon_dir}/scalable/apps")
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_pngs)
+foreach(size 16 22 24 32 48 64 128 256 512)
+  set(png "${CMAKE_BINARY_DIR}/icons/${size}x${size}/${PELMORA_APP_ID}.png")
+  add_custom_command(
+    OUTPUT "${png}"
+    COMMAND "${RSVG_CONVERT}" --width=${size} --height=${size} --output "${png}" "${icon_svg}"
+    DEPENDS "${icon_svg}"
+    VERBATIM)
+  list(APPEND icon_pngs "${png}")
+  install(FILES "${png}" DESTINATION "${icon_dir}/${size}x${size}/apps")
+endforeach()
+add_custom_target(pelmora_icons ALL DEPENDS ${icon_pngs})
+
+# The manual page and the bash completion go here once they exist:
+#   pelmora.1 -> "${CMAKE_INSTALL_MANDIR}/man1"
+#   the completion script, renamed to pelmora -> "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
