@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/reply.hpp"
@@ -330,6 +331,18 @@ protected:
         return stream;
     }
 
+    struct RequestCase {
+        const char* what;
+        std::string request;
+        int status;
+    };
+
+    // Sends `request` on `conn` and reads the answer to it.
+    static std::optional<test::RawAnswer> exchange(Raw& conn, const std::string& request) {
+        if (!conn.send(request)) return std::nullopt;
+        return conn.read_answer();
+    }
+
     static void expect_json_refusal(const test::RawAnswer& answer, int status, const std::string& what) {
         EXPECT_EQ(answer.status, status) << what << "\n" << answer.head;
         EXPECT_NE(answer.head.find("Content-Type: application/json"), std::string::npos) << what;
@@ -541,12 +554,7 @@ TEST_F(ServerLimitsTest, EveryRefusalCarriesAJsonBody) {
     const std::string big_head =
         head_start("GET", "/") + "X-Padding: " + std::string(40 * 1024, 'p') + "\r\n\r\n";
     const std::string over = std::to_string(limits_.max_body + 1);
-    struct Case {
-        const char* what;
-        std::string request;
-        int status;
-    };
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"missing asset", head_start("GET", "/assets/no-such-file.js") + "\r\n", 404},
         {"unknown API path", head_start("GET", "/api/nothing") + "\r\n", 404},
         {"method without a route", head_start("DELETE", "/api/invoke/format_size") + "\r\n", 404},
@@ -572,8 +580,7 @@ TEST_F(ServerLimitsTest, EveryRefusalCarriesAJsonBody) {
     };
     for (const auto& c : cases) {
         Raw conn(port_);
-        ASSERT_TRUE(conn.send(c.request)) << c.what;
-        auto answer = conn.read_answer();
+        auto answer = exchange(conn, c.request);
         ASSERT_TRUE(answer) << c.what;
         expect_json_refusal(*answer, c.status, c.what);
     }
@@ -597,12 +604,7 @@ TEST_F(ServerLimitsTest, BodiesOverTheLimitAre413WhetherAnnouncedOrChunked) {
     const std::string fits = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body - 100, 'x') + "\"}";
     const std::string over = R"({"bytes": 1, "pad": ")" + std::string(limits.max_body, 'x') + "\"}";
     const std::string post = head_start("POST", "/api/invoke/format_size");
-    struct Case {
-        const char* what;
-        std::string request;
-        int status;
-    };
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"length within the limit",
          post + "Content-Length: " + std::to_string(fits.size()) + "\r\n\r\n" + fits, 200},
         {"chunked within the limit", post + "Transfer-Encoding: chunked\r\n\r\n" + chunked(fits, 100000),
@@ -615,8 +617,7 @@ TEST_F(ServerLimitsTest, BodiesOverTheLimitAre413WhetherAnnouncedOrChunked) {
     };
     for (const auto& c : cases) {
         Raw conn(port_);
-        ASSERT_TRUE(conn.send(c.request)) << c.what;
-        auto answer = conn.read_answer();
+        auto answer = exchange(conn, c.request);
         ASSERT_TRUE(answer) << c.what;
         EXPECT_EQ(answer->status, c.status) << c.what;
         Json body = Json::parse(answer->body);
@@ -637,12 +638,7 @@ TEST_F(ServerLimitsTest, TheBodyOfARefusedRequestIsNeverTakenForARequest) {
     const std::string smuggled = "GET /api/nothing HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
                                  "\r\n" + kTokenHeader + ": " + kToken + "\r\n\r\n";
     const std::string own_host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-    struct Case {
-        const char* what;
-        std::string request;
-        int status;
-    };
-    const Case cases[] = {
+    const RequestCase cases[] = {
         {"no token",
          "POST /api/invoke/format_size HTTP/1.1\r\n" + own_host +
              "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
@@ -663,8 +659,7 @@ TEST_F(ServerLimitsTest, TheBodyOfARefusedRequestIsNeverTakenForARequest) {
     };
     for (const auto& c : cases) {
         Raw conn(port_);
-        ASSERT_TRUE(conn.send(c.request)) << c.what;
-        auto answer = conn.read_answer();
+        auto answer = exchange(conn, c.request);
         ASSERT_TRUE(answer) << c.what;
         expect_json_refusal(*answer, c.status, c.what);
         EXPECT_TRUE(conn.wait_closed()) << c.what;
