@@ -4,6 +4,24 @@
 
 namespace pelmora::junk {
 
+namespace {
+
+// A macOS location: the home folder's path with the suffix appended.
+Location home(std::string_view suffix, std::string_view source = {}) {
+    return {.base = Base::Home, .suffix = suffix, .source = source};
+}
+
+Location at(Base base, std::string_view suffix, std::string_view source) {
+    return {.base = base, .suffix = suffix, .source = source};
+}
+
+Location whole(Location location) {
+    location.take = Take::Whole;
+    return location;
+}
+
+}  // namespace
+
 const std::vector<CatalogueEntry>& catalogue() {
     static const std::vector<CatalogueEntry> table = {
         {
@@ -15,7 +33,11 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F5C4\uFE0F",
             .safe_to_delete = true,
             .method = Method::Children,
-            .locations = {"/Library/Caches"},
+            .locations =
+                {
+                    home("/Library/Caches"),
+                    at(Base::XdgCache, "", "XDG Base Directory: the user's cache folder"),
+                },
             .presence = Presence::Always,
         },
         {
@@ -27,7 +49,14 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F4CB",
             .safe_to_delete = true,
             .method = Method::Children,
-            .locations = {"/Library/Logs"},
+            .locations =
+                {
+                    home("/Library/Logs"),
+                    whole(at(Base::OwnLogs, "", "our own log folder: offered as its rotated logs only")),
+                    at(Base::XdgData, "/xorg", "Xorg run without root logs to $XDG_DATA_HOME/xorg"),
+                    whole(at(Base::Home, "/.xsession-errors.old",
+                             "the X session start-up keeps the previous session's errors here")),
+                },
             .presence = Presence::Always,
         },
         {
@@ -39,7 +68,13 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F5D1\uFE0F",
             .safe_to_delete = true,
             .method = Method::Children,
-            .locations = {"/.Trash"},
+            .locations =
+                {
+                    home("/.Trash"),
+                    at(Base::XdgData, "/Trash/files", "freedesktop Trash: the home Trash"),
+                    at(Base::VolumeTrash, "",
+                       "freedesktop Trash: <top>/.Trash/<uid>/files and <top>/.Trash-<uid>/files"),
+                },
             .presence = Presence::Always,
         },
         {
@@ -52,8 +87,8 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F4F1",
             .safe_to_delete = false,
             .method = Method::Children,
-            .locations = {"/Library/Application Support/MobileSync/Backup"},
-            .presence = Presence::Always,
+            .locations = {home("/Library/Application Support/MobileSync/Backup")},
+            .presence = Presence::MacOnly,
         },
         {
             .id = "mail_attachments",
@@ -67,10 +102,10 @@ const std::vector<CatalogueEntry>& catalogue() {
             .method = Method::Children,
             .locations =
                 {
-                    "/Library/Mail Downloads",
-                    "/Library/Containers/com.apple.mail/Data/Library/Mail Downloads",
+                    home("/Library/Mail Downloads"),
+                    home("/Library/Containers/com.apple.mail/Data/Library/Mail Downloads"),
                 },
-            .presence = Presence::Always,
+            .presence = Presence::MacOnly,
         },
         {
             .id = "document_versions",
@@ -84,10 +119,10 @@ const std::vector<CatalogueEntry>& catalogue() {
             .method = Method::Children,
             .locations =
                 {
-                    "/Library/Containers/com.apple.documentVersions",
-                    "/.DocumentRevisions-V100",
+                    home("/Library/Containers/com.apple.documentVersions"),
+                    home("/.DocumentRevisions-V100"),
                 },
-            .presence = Presence::Always,
+            .presence = Presence::MacOnly,
         },
         {
             .id = "language_files",
@@ -99,7 +134,7 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F30D",
             .safe_to_delete = true,
             .method = Method::LanguageFolders,
-            .locations = {"/Applications"},
+            .locations = {home("/Applications")},
             .presence = Presence::WhenNonEmpty,
         },
         {
@@ -114,12 +149,12 @@ const std::vector<CatalogueEntry>& catalogue() {
             .method = Method::Children,
             .locations =
                 {
-                    "/Library/Developer/Xcode/DerivedData",
-                    "/Library/Developer/Xcode/Archives",
-                    "/Library/Developer/Xcode/iOS DeviceSupport",
-                    "/Library/Developer/CoreSimulator/Caches",
+                    home("/Library/Developer/Xcode/DerivedData"),
+                    home("/Library/Developer/Xcode/Archives"),
+                    home("/Library/Developer/Xcode/iOS DeviceSupport"),
+                    home("/Library/Developer/CoreSimulator/Caches"),
                 },
-            .presence = Presence::Always,
+            .presence = Presence::MacOnly,
         },
         {
             .id = "crash_reports",
@@ -132,8 +167,12 @@ const std::vector<CatalogueEntry>& catalogue() {
             .method = Method::Children,
             .locations =
                 {
-                    "/Library/Application Support/CrashReporter",
-                    "/Library/Logs/DiagnosticReports",
+                    home("/Library/Application Support/CrashReporter"),
+                    home("/Library/Logs/DiagnosticReports"),
+                    {.base = Base::System,
+                     .suffix = "/var/crash",
+                     .owned_only = true,
+                     .source = "apport writes crash reports here, each owned by the crashed program's user"},
                 },
             .presence = Presence::Always,
         },
@@ -147,8 +186,8 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F4F1",
             .safe_to_delete = false,
             .method = Method::Children,
-            .locations = {"/Library/Developer/CoreSimulator/Devices"},
-            .presence = Presence::Always,
+            .locations = {home("/Library/Developer/CoreSimulator/Devices")},
+            .presence = Presence::MacOnly,
         },
         {
             .id = "dev_caches",
@@ -162,17 +201,36 @@ const std::vector<CatalogueEntry>& catalogue() {
             .method = Method::Children,
             .locations =
                 {
-                    "/.npm/_cacache",
-                    "/.pnpm-store",
-                    "/Library/pnpm/store",
-                    "/.gradle/caches",
-                    "/.m2/repository",
-                    "/go/pkg/mod",
-                    "/.cargo/registry",
-                    "/.cargo/git",
-                    "/.composer/cache",
-                    "/.gem",
-                    "/.cache/pip",
+                    home("/.npm/_cacache"),
+                    home("/.pnpm-store"),
+                    home("/Library/pnpm/store"),
+                    home("/.gradle/caches"),
+                    home("/.m2/repository"),
+                    home("/go/pkg/mod"),
+                    home("/.cargo/registry"),
+                    home("/.cargo/git"),
+                    home("/.composer/cache"),
+                    home("/.gem"),
+                    home("/.cache/pip"),
+                    at(Base::XdgCache, "/pip", "pip cache dir on Linux"),
+                    at(Base::XdgCache, "/yarn", "yarn cache dir (Yarn 1)"),
+                    whole(at(Base::XdgCache, "/go-build", "go env GOCACHE")),
+                    at(Base::XdgCache, "/pnpm", "pnpm metadata cache"),
+                    at(Base::XdgData, "/pnpm/store", "pnpm store path (pnpm 7 and later)"),
+                    at(Base::XdgCache, "/composer", "composer config cache-dir on Linux"),
+                    home("/.nuget/packages", "dotnet nuget locals global-packages --list"),
+                    home("/.conda/pkgs", "conda info: the user's package cache (pkgs_dirs)"),
+                    at(Base::XdgCache, "/pypoetry/cache", "poetry cache-dir; virtualenvs/ beside it stays"),
+                    at(Base::XdgCache, "/pypoetry/artifacts", "poetry's downloaded distributions"),
+                    home("/.ivy2/cache", "Ivy and sbt resolution cache"),
+                    at(Base::XdgCache, "/coursier/v1", "coursier's download cache; arc/ and jvm/ hold JVMs"),
+                    whole(at(Base::XdgCache, "/deno/deps", "deno info: remote modules cache (Deno 1)")),
+                    whole(at(Base::XdgCache, "/deno/remote", "deno info: remote modules cache")),
+                    whole(at(Base::XdgCache, "/deno/npm", "deno info: npm modules cache")),
+                    whole(at(Base::XdgCache, "/deno/gen", "deno info: emitted modules cache")),
+                    whole(at(Base::XdgCache, "/bazel/*/cache/repos",
+                             "bazel's repository cache in each output user root; install/ and the "
+                             "output bases stay")),
                 },
             .presence = Presence::Always,
         },
@@ -185,7 +243,12 @@ const std::vector<CatalogueEntry>& catalogue() {
             .icon = "\U0001F4C1",
             .safe_to_delete = true,
             .method = Method::CacheFolders,
-            .locations = {"/Library/Application Support"},
+            .locations =
+                {
+                    home("/Library/Application Support"),
+                    at(Base::XdgConfig, "", "Electron and Chromium-based apps keep <App>/Cache here"),
+                    at(Base::Home, "/.var/app", "Flatpak: ~/.var/app/<id>/cache is each app's cache folder"),
+                },
             .presence = Presence::Always,
         },
         {

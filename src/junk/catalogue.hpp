@@ -20,6 +20,35 @@ enum class Presence {
     Always,
     WhenNonEmpty,       // only when the category's size is above 0
     WhenDockerAnswers,  // only when the docker probe succeeds
+    // Folders only macOS has: always present there; on this build, which
+    // has no such folders of its own, only when something was found.
+    MacOnly,
+};
+
+// The folder a location's suffix is appended to.
+enum class Base {
+    Home,         // the home folder's own bytes, as the macOS locations are written
+    XdgCache,     // $XDG_CACHE_HOME, else ~/.cache
+    XdgData,      // $XDG_DATA_HOME, else ~/.local/share
+    XdgConfig,    // $XDG_CONFIG_HOME, else ~/.config
+    System,       // the suffix is a whole absolute path
+    OwnLogs,      // the program's own log folder (no suffix)
+    VolumeTrash,  // "files" of the user's Trash folder on each mounted volume (no suffix)
+};
+
+enum class Take {
+    Children,  // every direct child of the location is an item
+    Whole,     // the location itself is the one item
+};
+
+struct Location {
+    Base base = Base::Home;
+    std::string_view suffix;
+    Take take = Take::Children;
+    // Only entries the running user owns (shared folders of the system).
+    bool owned_only = false;
+    // Where the tool that fills the folder documents it.
+    std::string_view source = {};
 };
 
 struct CatalogueEntry {
@@ -29,8 +58,9 @@ struct CatalogueEntry {
     std::string_view icon;
     bool safe_to_delete = false;
     Method method = Method::Children;
-    // Suffixes appended as text to the home path, in scanning order.
-    std::vector<std::string_view> locations;
+    // In scanning order. A path is listed in one category only: where one
+    // location holds another (of any category), the inner one keeps it.
+    std::vector<Location> locations;
     Presence presence = Presence::Always;
 };
 
@@ -63,5 +93,9 @@ inline constexpr std::string_view kCacheExcludedText = "Shared Dictionary";
 
 // The program's own support folder is never offered for removal.
 inline constexpr std::string_view kOwnSupportFolderText = "/Application Support/Pelmora";
+// Nor its own folder in the XDG cache folder.
+inline constexpr std::string_view kOwnCacheFolderName = "pelmora";
+// The macOS log folder, recognised wherever the home folder is.
+inline constexpr std::string_view kMacLogFolderSuffix = "/Library/Logs/Pelmora";
 
 }  // namespace pelmora::junk

@@ -10,6 +10,7 @@
 #include "logging/log.hpp"
 #include "overview/folder_size.hpp"
 #include "platform/dir_walk.hpp"
+#include "platform/freedesktop_trash.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -29,8 +30,9 @@ std::string display_name(const fs::path& path) {
 // regular files with bytes in them; links, sockets and devices never (what
 // deleting a link frees is the link, not what it points at).
 std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry& entry,
-                                   const std::string& current_log) {
+                                   const ResolvedLocation& location, const std::string& current_log) {
     std::string text = platform::lossy_utf8(child.path);
+    if (location.owner && platform::owner_of(fs::path(child.path)) != *location.owner) return std::nullopt;
     if (text.find(kOwnSupportFolderText) != std::string::npos) {
         LOG_DEBUG(kLogTarget, "Skipping protected path", {"path", text});
         return std::nullopt;
@@ -63,8 +65,26 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
     return std::nullopt;
 }
 
-void scan_location(const fs::path& location, const CatalogueEntry& entry, const std::string& current_log,
-                   std::vector<JunkItem>& items) {
+// A location that is one item itself (a file, a folder measured whole, or
+// the log folder as its rotated logs). A link is not an item.
+std::optional<JunkItem> whole_item(const ResolvedLocation& location, const CatalogueEntry& entry,
+                                   const std::string& current_log) {
+    auto st = platform::stat_path(location.path, false);
+    if (!st) return std::nullopt;
+    const std::string& path = location.path.native();
+    WalkEntry self{.name = path, .path = path, .depth = 0, .type = st->type, .stat = &*st};
+    return child_item(self, entry, location, current_log);
+}
+
+void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry, const Claims& claims,
+                   const std::string& current_log, std::vector<JunkItem>& items) {
+    const fs::path& location = resolved.path;
+    std::string own = normal_text(location.native());
+    if (resolved.take == Take::Whole) {
+        if (claims.taken_elsewhere(own, own)) return;
+        if (auto item = whole_item(resolved, entry, current_log)) items.push_back(std::move(*item));
+        return;
+    }
     if (!metadata_readable(location)) {
         LOG_DEBUG(kLogTarget, "Path does not exist, skipping", {"path", platform::lossy_utf8(location)});
         return;
@@ -77,18 +97,23 @@ void scan_location(const fs::path& location, const CatalogueEntry& entry, const 
     options.file_stat = platform::StatDetail::Basic;
     options.parallel = false;
     auto no_descent = [](const WalkEntry&) { return false; };
-    auto pick = [&](const WalkEntry& child) { return child_item(child, entry, current_log); };
+    auto pick = [&](const WalkEntry& child) -> std::optional<JunkItem> {
+        // Held by a more specific location (maybe another category's): listed there.
+        if (claims.taken_elsewhere(normal_text(child.path), own)) return std::nullopt;
+        return child_item(child, entry, resolved, current_log);
+    };
     auto found = platform::walk_collect<JunkItem>(location, options, no_descent, pick);
     items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 }  // namespace
 
-JunkCategory scan_junk_category(const CatalogueEntry& entry, const std::vector<fs::path>& locations) {
+JunkCategory scan_junk_category(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& locations,
+                                const Claims& claims) {
     LOG_DEBUG(kLogTarget, "Starting scan for category", {"category", entry.id});
     const std::string current_log = current_log_name();
     std::vector<JunkItem> items;
-    for (const auto& location : locations) scan_location(location, entry, current_log, items);
+    for (const auto& location : locations) scan_location(location, entry, claims, current_log, items);
     sort_largest_first(items);
     auto category = make_category(entry, std::move(items));
     LOG_INFO(kLogTarget, "Category scan complete", {"category", category.id}, {"name", category.name},

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "junk/catalogue.hpp"
+#include "junk/locations.hpp"
 #include "junk/records.hpp"
 
 namespace pelmora::junk {
 
-// `locations` are the entry's suffixes already joined with the home path, in
-// order. Never fails: missing or unreadable locations contribute nothing.
-JunkCategory scan_junk_category(const CatalogueEntry& entry,
-                                const std::vector<std::filesystem::path>& locations);
+// `locations` are the entry's, resolved for this scan, in order. What
+// `claims` gives to a more specific location is left out. Never fails:
+// missing or unreadable locations contribute nothing.
+JunkCategory scan_junk_category(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& locations,
+                                const Claims& claims);
 
 }  // namespace pelmora::junk

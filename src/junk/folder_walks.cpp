@@ -75,16 +75,27 @@ bool is_cache_candidate(const WalkEntry& e) {
            !contains(platform::lossy_utf8(e.path), kCacheExcludedText);
 }
 
+// Another location holds or is this entry: it is listed there, not here.
+bool claimed_elsewhere(const Claims& claims, const WalkEntry& e, const std::string& own_root) {
+    return claims.taken_elsewhere(normal_text(e.path), own_root);
+}
+
 }  // namespace
 
-JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vector<fs::path>& roots) {
+JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
+                                   const Claims& claims) {
     std::vector<JunkItem> items;
-    for (const auto& root : roots) {
+    for (const auto& location : roots) {
+        const fs::path& root = location.path;
+        const std::string own = normal_text(root.native());
         // A matching folder is looked at as a whole and not walked into, so a
         // language folder nested in another is not counted a second time.
-        auto enter = [](const WalkEntry& dir) { return !is_removable_language_folder(dir.name); };
+        auto enter = [&](const WalkEntry& dir) {
+            return !is_removable_language_folder(dir.name) && !claimed_elsewhere(claims, dir, own);
+        };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
             if (!is_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
+            if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
             auto measured = overview::get_directory_size(path);
             if (measured.bytes == 0) return std::nullopt;
@@ -100,17 +111,22 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
     return make_category(entry, std::move(items));
 }
 
-JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<fs::path>& roots) {
+JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
+                                const Claims& claims) {
     std::vector<JunkItem> items;
-    for (const auto& root : roots) {
-        if (!metadata_readable(root)) return make_category(entry, {});
+    for (const auto& location : roots) {
+        const fs::path& root = location.path;
+        if (!metadata_readable(root)) continue;
+        const std::string own = normal_text(root.native());
         // Cache candidates are measured whole rather than walked into; the
         // program's own support folder is not walked at all.
-        auto enter = [](const WalkEntry& dir) {
-            return !in_own_support_folder(dir) && !is_cache_candidate(dir);
+        auto enter = [&](const WalkEntry& dir) {
+            return !in_own_support_folder(dir) && !is_cache_candidate(dir) &&
+                   !claimed_elsewhere(claims, dir, own);
         };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
             if (!is_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
+            if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
             auto measured = overview::get_directory_size(path);
             if (measured.bytes <= kCacheListedAbove) return std::nullopt;

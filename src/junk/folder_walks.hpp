@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "junk/catalogue.hpp"
+#include "junk/locations.hpp"
 #include "junk/records.hpp"
 
 namespace pelmora::junk {
 
 // Language folders of the catalogue's list, depth 0 to 5 below each location.
-JunkCategory scan_language_folders(const CatalogueEntry& entry,
-                                   const std::vector<std::filesystem::path>& roots);
+JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
+                                   const Claims& claims);
 
 // Cache folders of more than 1,000,000 bytes at depth 2 and 3 below each
-// location; no items when the location is missing.
-JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<std::filesystem::path>& roots);
+// location; a missing location adds nothing. Folders that `claims` gives to
+// another location are neither walked nor listed.
+JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
+                                const Claims& claims);
 
 }  // namespace pelmora::junk

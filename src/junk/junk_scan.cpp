@@ -11,44 +11,51 @@
 #include "junk/children_scan.hpp"
 #include "junk/folder_walks.hpp"
 #include "junk/junk_log.hpp"
+#include "junk/locations.hpp"
 #include "logging/log.hpp"
+#include "logging/paths.hpp"
+#include "platform/freedesktop_trash.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
+#include "platform/xdg_dirs.hpp"
 
 namespace pelmora::junk {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Plain text concatenation, as the catalogue describes its locations: no
-// normalisation and no resolving of links. The home folder's own bytes are
-// kept, so a home path that is not valid UTF-8 still finds its folders.
-std::vector<fs::path> locations_of(const CatalogueEntry& entry, const fs::path& home) {
-    std::vector<fs::path> out;
-    for (auto suffix : entry.locations) out.emplace_back(home.native() + std::string(suffix));
-    return out;
+Places places_of(const fs::path& home, const JunkScanOptions& options) {
+    return Places{.home = home,
+                  .xdg_cache = platform::xdg_base_dir(platform::XdgBase::Cache),
+                  .xdg_data = platform::xdg_base_dir(platform::XdgBase::Data),
+                  .xdg_config = platform::xdg_base_dir(platform::XdgBase::Config),
+                  .own_logs = logging::log_dir(),
+                  .system_root = options.system_root,
+                  .volumes = options.volumes ? *options.volumes : platform::local_volume_mount_points(),
+                  .uid = platform::current_user_id()};
 }
 
 // The entry's category when its presence rule lets it into the result.
-std::optional<JunkCategory> build_category(const CatalogueEntry& entry, const fs::path& home,
-                                           const JunkScanOptions& options) {
-    auto locations = locations_of(entry, home);
+std::optional<JunkCategory> build_category(const CatalogueEntry& entry,
+                                           const std::vector<ResolvedLocation>& locations,
+                                           const Claims& claims, const JunkScanOptions& options) {
     std::optional<JunkCategory> category;
     switch (entry.method) {
         case Method::Children:
-            category = scan_junk_category(entry, locations);
+            category = scan_junk_category(entry, locations, claims);
             break;
         case Method::LanguageFolders:
-            category = scan_language_folders(entry, locations);
+            category = scan_language_folders(entry, locations, claims);
             break;
         case Method::CacheFolders:
-            category = scan_cache_folders(entry, locations);
+            category = scan_cache_folders(entry, locations, claims);
             break;
         case Method::Docker:
             category = scan_docker(options.docker);
             break;
     }
-    if (category && entry.presence == Presence::WhenNonEmpty && category->size == 0) return std::nullopt;
+    bool only_when_found = entry.presence == Presence::WhenNonEmpty || entry.presence == Presence::MacOnly;
+    if (category && only_when_found && category->size == 0) return std::nullopt;
     return category;
 }
 
@@ -68,9 +75,11 @@ Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options) {
     if (!home) return fail("Could not find home directory");
     LOG_DEBUG(kLogTarget, "Home directory found", {"home_path", platform::lossy_utf8(*home)});
 
+    const auto& entries = catalogue();
+    const ScanPlan plan = plan_scan(entries, places_of(*home, options));
     JunkScanResult result;
-    for (const auto& entry : catalogue()) {
-        auto category = build_category(entry, *home, options);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto category = build_category(entries[i], plan.locations[i], plan.claims, options);
         if (!category) continue;
         result.total_size = saturating_add(result.total_size, category->size);
         result.total_files = saturating_add(result.total_files, category->file_count);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "base/reply.hpp"
 #include "junk/docker_scan.hpp"
 #include "junk/records.hpp"
@@ -8,6 +13,10 @@ namespace pelmora::junk {
 
 struct JunkScanOptions {
     DockerBudget docker;
+    // System-wide folders (the crash reports) are read below this folder.
+    std::filesystem::path system_root = "/";
+    // Mount points whose Trash folders are read; unset: the real local volumes.
+    std::optional<std::vector<std::string>> volumes = std::nullopt;
 };
 
 // The whole junk scan over the current user's home folder: every catalogue

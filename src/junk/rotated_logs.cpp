@@ -4,8 +4,10 @@
 
 #include <chrono>
 
+#include "junk/catalogue.hpp"
 #include "logging/paths.hpp"
 #include "logging/record_line.hpp"
+#include "platform/home.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -17,7 +19,12 @@ constexpr std::string_view kLogFilePrefix = "pelmora.log.";
 }  // namespace
 
 bool is_own_log_folder(const fs::path& folder) {
-    return folder.lexically_normal() == logging::log_dir().lexically_normal();
+    auto normal = folder.lexically_normal();
+    if (normal == logging::log_dir().lexically_normal()) return true;
+    // Where the log was kept on macOS (and on Linux by earlier versions): its
+    // files follow the same rules, and delete_files keeps its current log too.
+    auto home = platform::home_dir();
+    return home && normal == fs::path(home->native() + std::string(kMacLogFolderSuffix)).lexically_normal();
 }
 
 std::string current_log_name() {

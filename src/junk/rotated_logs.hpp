@@ -9,7 +9,7 @@
 
 namespace pelmora::junk {
 
-// True when `folder` is the program's log folder.
+// True when `folder` is the program's log folder, or the one it had on macOS.
 bool is_own_log_folder(const std::filesystem::path& folder);
 
 // "pelmora.log." followed by today's UTC date.

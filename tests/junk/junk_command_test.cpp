@@ -42,7 +42,7 @@ TEST_F(JunkCommand, AnswersTheScanResultWithDockerLast) {
     auto answer = OrderedJson::parse(run.out);
     EXPECT_EQ(keys(answer), (std::vector<std::string>{"categories", "total_size", "total_files"}));
     const auto& categories = answer["categories"];
-    ASSERT_EQ(categories.size(), 12u);
+    ASSERT_EQ(categories.size(), 7u);
     const auto& first = categories[0];
     EXPECT_EQ(keys(first), (std::vector<std::string>{"id", "name", "description", "icon", "size",
                                                      "file_count", "items", "safe_to_delete"}));
@@ -57,7 +57,7 @@ TEST_F(JunkCommand, AnswersTheScanResultWithDockerLast) {
     EXPECT_EQ(answer["total_size"], 1073741824ull + 3000);
     EXPECT_EQ(answer["total_files"], 2);
     // Empty categories follow in catalogue order; catalogue texts arrive unchanged.
-    const auto& caches = categories[11];
+    const auto& caches = categories[6];
     EXPECT_EQ(caches["id"], "app_support_caches");
     EXPECT_EQ(caches["icon"], "\U0001F4C1");
     EXPECT_NE(caches["description"].get<std::string>().find("files\u2014apps create"), std::string::npos);
@@ -90,7 +90,7 @@ TEST_F(JunkCommand, DockerDownLeavesTheCategoryOutAndSaysSo) {
     auto run = call();
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto answer = OrderedJson::parse(run.out);
-    EXPECT_EQ(answer["categories"].size(), 11u);
+    EXPECT_EQ(answer["categories"].size(), 6u);
     EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos);
 }
 

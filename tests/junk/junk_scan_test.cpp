@@ -53,11 +53,10 @@ std::vector<std::string> item_names(const JunkCategory& c) {
 
 TEST_F(JunkScan, EmptyHomeHasTheAlwaysPresentCategoriesInCatalogueOrder) {
     auto r = scan();
-    // Ties at size 0 keep catalogue order; language files and docker are absent.
-    EXPECT_EQ(ids(r),
-              (std::vector<std::string>{"user_cache", "user_logs", "trash", "ios_backups", "mail_attachments",
-                                        "document_versions", "xcode_derived", "crash_reports",
-                                        "simulator_devices", "dev_caches", "app_support_caches"}));
+    // Ties at size 0 keep catalogue order; docker and the categories of
+    // folders only macOS has (language files included) are absent.
+    EXPECT_EQ(ids(r), (std::vector<std::string>{"user_cache", "user_logs", "trash", "crash_reports",
+                                                "dev_caches", "app_support_caches"}));
     for (const auto& c : r.categories) {
         EXPECT_TRUE(c.items.empty()) << c.id;
         EXPECT_EQ(c.size, 0u);
@@ -70,7 +69,6 @@ TEST_F(JunkScan, EmptyHomeHasTheAlwaysPresentCategoriesInCatalogueOrder) {
     EXPECT_EQ(cache->name, "User Cache Files");
     EXPECT_EQ(cache->icon, "\U0001F5C4\uFE0F");
     EXPECT_TRUE(cache->safe_to_delete);
-    EXPECT_FALSE(find(r, "ios_backups")->safe_to_delete);
 }
 
 TEST_F(JunkScan, ChildrenScanListsFilesAndFoldersWithBytesOnly) {
