@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 
 #include "cleanup/delete_result.hpp"
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/docker_cleanup.hpp"
 #include "cleanup/rotated_logs.hpp"
+#include "cleanup/trash_info.hpp"
 #include "logging/log.hpp"
 #include "logging/path_hash.hpp"
 #include "logging/record_line.hpp"
@@ -152,7 +155,14 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
     }
 
     const std::string today = logging::utc_date(std::chrono::system_clock::now());
-    for (const auto& target : targets) delete_one(target, today, result);
+    std::vector<std::filesystem::path> trashes;
+    for (const auto& target : targets) {
+        delete_one(target, today, result);
+        if (auto trash = trash_holding(target); trash && std::ranges::find(trashes, *trash) == trashes.end())
+            trashes.push_back(*trash);
+    }
+    // After the items, so an item that could not be removed keeps its info file.
+    for (const auto& trash : trashes) remove_orphan_trash_info(trash);
 
     LOG_INFO(kTarget, "Deletion complete", {"deleted_count", result.deleted_count},
              {"deleted_size_bytes", result.deleted_size}, {"failed_count", result.failed.size()});
