@@ -167,8 +167,13 @@ Result<ScanPlan> plan_scan(const ExplorerArgs& request, const ScanEnvironment& e
     // hide the very tree the mode is meant to show.
     if (plan.mode != ScanMode::DataVolume) plan.rules.skip_prefix = join_path(root, "System/Volumes");
     // Walks leave out these mounts below each item; an item that is one is
-    // left out here, as a walk never skips its own root.
-    plan.rules.skipped_mounts = platform::non_disk_mounts(env.volumes.mounts);
+    // left out here, as a walk never skips its own root. The start-up disk
+    // alone is measured in the whole-disk modes: other volumes mounted below
+    // it are targets of their own, and entering them would repeat them here
+    // and could show a tree larger than the disk.
+    const bool one_file_system = plan.mode == ScanMode::WholeDisk || plan.mode == ScanMode::System;
+    plan.rules.skipped_mounts = one_file_system ? platform::mounts_off_file_system(env.volumes.mounts, root)
+                                                : platform::non_disk_mounts(env.volumes.mounts);
     std::erase_if(plan.items, [&](const TopLevelItem& i) {
         return platform::is_non_disk_mount_point(plan.rules.skipped_mounts, i.path);
     });

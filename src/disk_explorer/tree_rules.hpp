@@ -35,8 +35,8 @@ struct TreeRules {
     bool dedup_folders = false;
     // Entries whose path starts with this text are left out entirely.
     std::string skip_prefix;
-    // Mount points left out entirely (virtual, network and other non-disk
-    // file systems).
+    // Mount points left out entirely: virtual, network and other non-disk
+    // file systems, and in the whole-disk modes every other file system.
     platform::NonDiskMounts skipped_mounts;
 };
 

@@ -119,6 +119,34 @@ NonDiskMounts non_disk_mounts(const std::vector<MountEntry>& table) {
     return out;
 }
 
+namespace {
+
+std::optional<std::string> resolved(const std::filesystem::path& path);
+
+// True when `path` is `point` or lies below it, component by component.
+bool is_at_or_below(std::string_view path, std::string_view point) {
+    if (point == "/") return path.starts_with('/');
+    return path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/');
+}
+
+}  // namespace
+
+NonDiskMounts mounts_off_file_system(const std::vector<MountEntry>& table,
+                                     const std::filesystem::path& root) {
+    NonDiskMounts out = non_disk_mounts(table);
+    std::unordered_map<std::string_view, const MountEntry*> in_use;
+    for (const auto& m : table) in_use[m.mount_point] = &m;
+    const std::string place = resolved(root).value_or(root.native());
+    const MountEntry* holder = nullptr;
+    for (const auto& [point, m] : in_use)
+        if (is_at_or_below(place, point) && (!holder || point.size() > holder->mount_point.size()))
+            holder = m;
+    if (!holder) return out;
+    for (const auto& [point, m] : in_use)
+        if (m->device != holder->device && point != "/") out.points.emplace(point);
+    return out;
+}
+
 std::shared_ptr<const NonDiskMounts> current_non_disk_mounts() {
     struct Live {
         std::mutex mu;

@@ -41,6 +41,11 @@ struct NonDiskMounts {
 
 NonDiskMounts non_disk_mounts(const std::vector<MountEntry>& table);
 
+// The non-disk mounts and every other file system mounted below `root`: a
+// walk that leaves these out stays on the file system that holds `root`, as
+// `du -x` does. Bind mounts of that same file system are still entered.
+NonDiskMounts mounts_off_file_system(const std::vector<MountEntry>& table, const std::filesystem::path& root);
+
 // The live mount table's, shared by every walk. The table is read again only
 // after the kernel reports a change to it, so a scan made of many walks reads
 // it once.

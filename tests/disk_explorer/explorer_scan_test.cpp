@@ -264,6 +264,54 @@ TEST(ExplorerScan, WholeDiskModeSkipsSystemVolumesDevAndVirtualMounts) {
     EXPECT_EQ(s.json()["total_size"], root["size"]);
 }
 
+std::string local_mount_line(const fs::path& point, const std::string& device,
+                             const std::string& root = "/") {
+    return "40 1 " + device + " " + root + " " + point.string() + " rw - ext4 /dev/pelmora-none rw\n";
+}
+
+// The whole-disk modes stay on the start-up disk's file system (as du -x):
+// other local volumes below it are left out; a plain target still enters them.
+TEST(ExplorerScan, WholeDiskModesStayOnTheStartupFileSystem) {
+    ExplorerFixture f;
+    const fs::path& r = f.root;
+    write_file(r / "Users" / "alice" / "big", 2'000'000);
+    write_file(r / "Users" / "alice" / "bound" / "x", 2'000'000);
+    write_file(r / "media" / "usb" / "film", 3'000'000);
+    write_file(r / "media" / "notes", 1'500'000);
+    write_file(r / "data" / "db", 4'000'000);
+    write_file(r / "usr" / "lib" / "a", 2'000'000);
+    write_file(r / "usr" / "local" / "b", 3'000'000);
+    f.env.volumes.mounts = platform::parse_mountinfo(
+        "1 0 8:1 / / rw - ext4 /dev/pelmora-none rw\n" + local_mount_line(r / "media" / "usb", "8:33") +
+        local_mount_line(r / "data", "8:34") + local_mount_line(r / "usr" / "local", "8:35") +
+        local_mount_line(r / "Users" / "alice" / "bound", "8:1", "/srv"));  // a bind of the same disk
+
+    Scan disk = f.scan(args("full-dedup"));
+    ASSERT_TRUE(disk.result);
+    Json root = disk.json()["root"];
+    EXPECT_EQ(names_of(root), (std::vector<std::string>{"Users", "usr", "media"})) << "data is a volume";
+    Json media = child_named(root, "media");
+    EXPECT_EQ(media["size"], allocated(r / "media" / "notes"));
+    EXPECT_EQ(names_of(media), std::vector<std::string>{"notes"}) << "usb is left out, not an empty leaf";
+    EXPECT_EQ(child_named(root, "Users")["size"],
+              allocated(r / "Users" / "alice" / "big") + allocated(r / "Users" / "alice" / "bound" / "x"));
+    EXPECT_EQ(child_named(root, "usr")["size"], allocated(r / "usr" / "lib" / "a"));
+    EXPECT_EQ(disk.json()["total_size"], root["size"]);
+
+    Scan sys = f.scan(args("system"));
+    ASSERT_TRUE(sys.result);
+    EXPECT_EQ(sys.json()["root"]["size"], allocated(r / "usr" / "lib" / "a"));
+
+    Scan plain = f.scan(args(r.string()));
+    ASSERT_TRUE(plain.result);
+    Json plain_root = plain.json()["root"];
+    auto plain_names = names_of(plain_root);
+    std::sort(plain_names.begin(), plain_names.end());
+    EXPECT_EQ(plain_names, (std::vector<std::string>{"Users", "data", "media", "usr"}));
+    EXPECT_EQ(child_named(plain_root, "media")["size"],
+              allocated(r / "media" / "notes") + allocated(r / "media" / "usb" / "film"));
+}
+
 // The mount table names places by their resolved paths; a target reached
 // through a link still leaves its non-disk mounts out.
 TEST(ExplorerScan, NonDiskMountsAreLeftOutOfATargetGivenThroughALink) {
