@@ -1,5 +1,7 @@
 #include "logging/log_commands.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -32,13 +34,14 @@ Reply log_frontend_command(const std::string& level, const std::string& message,
     return nullptr;
 }
 
-Reply get_log_path_command() { return platform::lossy_utf8(log_dir()); }
+Reply get_log_path_command() {
+    return platform::lossy_utf8(log_dir());
+}
 
 Reply open_log_folder_command() {
     auto dir = log_dir();
     LOG_INFO(kTarget, "Opening log folder", {"path", platform::lossy_utf8(dir)});
-    if (auto started = platform::open_with_default_app(dir.string()); !started)
-        return fail(started.error());
+    if (auto started = platform::open_with_default_app(dir.string()); !started) return fail(started.error());
     return nullptr;
 }
 
@@ -59,14 +62,18 @@ Reply set_debug_logging_command(bool enabled) {
         if (!ok) return fail("Failed to enable debug logging: " + platform::os_error_text(err));
         LOG_INFO(kTarget, "Debug logging enabled - will take effect on next launch");
     } else {
+        // Only a file is removed: a folder at the switch path is the user's
+        // (remove() would delete an empty one) and is reported instead.
         // ENOTDIR: a parent is a plain file, so the switch file cannot exist either.
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
             return fail("Failed to disable debug logging: " + platform::os_error_text(errno));
         LOG_INFO(kTarget, "Debug logging disabled - will take effect on next launch");
     }
     return nullptr;
 }
 
-Reply is_debug_logging_enabled_command() { return DEBUG_MODE.load(); }
+Reply is_debug_logging_enabled_command() {
+    return DEBUG_MODE.load();
+}
 
 }  // namespace pelmora::logging
