@@ -27,13 +27,13 @@ const FILES = {
   'Documents/notes.txt': 'shopping list',
 };
 const SPARSE = {
-  'Library/Caches/google-chrome/Cache/data_1': 612 * MB,
-  'Library/Caches/thumbnails/large.db': 143 * MB,
-  'Library/Caches/spotify/Storage/index.dat': 389 * MB,
-  'Library/Logs/session/old.log': 27 * MB,
-  '.Trash/old-project.tar': 264 * MB,
+  '.cache/google-chrome/Default/Cache/data_1': 612 * MB,
+  '.cache/thumbnails/large/thumbs.db': 143 * MB,
+  '.cache/spotify/Storage/index.dat': 389 * MB,
   '.cache/pip/http/wheels.bin': 231 * MB,
   '.npm/_cacache/content-v2/sha512/pkg.tgz': 97 * MB,
+  '.local/share/Trash/files/old-project.tar': 264 * MB,
+  '.xsession-errors.old': 27 * MB,
 };
 const STORAGE = { pelmora_eula_accepted: 'true' };
 
