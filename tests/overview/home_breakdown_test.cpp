@@ -207,6 +207,7 @@ TEST(HomeDisk, WholeComponentPrefixChoosesTheDeepestVolume) {
         v.name = std::move(name);
         v.mount_point = std::move(mount);
         v.total = total;
+        v.free = avail;
         v.available = avail;
         return v;
     };
