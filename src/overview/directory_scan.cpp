@@ -1,13 +1,17 @@
 #include "overview/directory_scan.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "logging/log.hpp"
 #include "overview/folder_size.hpp"
+#include "platform/descriptor_path.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/text.hpp"
 
@@ -33,11 +37,56 @@ std::string display_name(const fs::path& path) {
     return platform::lossy_utf8(last);
 }
 
-DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint32_t depth_limit) {
+namespace {
+
+struct FolderId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& k) const { return std::hash<uint64_t>()(k.dev * 1000003u ^ k.ino); }
+};
+
+// Folders expanded through links so far, across the whole scan: a folder that
+// links reach several times (or that lies above the link, a cycle) is counted
+// once, so no tree of links can make the scan grow exponentially.
+struct LinkedFolders {
+    std::mutex mu;
+    std::unordered_set<FolderId, FolderIdHash> seen;
+
+    bool claim(FolderId id) {
+        std::lock_guard lock(mu);
+        return seen.insert(id).second;
+    }
+};
+
+// The folders above an entry, innermost last, as one linked chain per branch.
+struct Ancestor {
+    FolderId id;
+    const Ancestor* up = nullptr;
+};
+
+bool is_ancestor(const Ancestor* chain, FolderId id) {
+    for (; chain; chain = chain->up)
+        if (chain->id == id) return true;
+    return false;
+}
+
+struct ScanContext {
+    uint32_t depth_limit = 0;
+    LinkedFolders linked;
+};
+
+// The entry `name` of the open folder `dirfd`, measured relative to that
+// descriptor so depth never meets the system's path-length limit.
+DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::string path, uint32_t depth,
+                         const Ancestor* above) {
     DirectoryInfo info;
     info.path = platform::lossy_utf8(path);
     info.name = display_name(path);
-    auto st = platform::stat_path(path, true);
+    auto st = platform::stat_at(dirfd, name, true);
     if (!st) {
         info.file_count = 1;
         return info;
@@ -48,20 +97,31 @@ DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint3
         return info;
     }
     info.is_dir = true;
-    if (current_depth >= depth_limit) {
-        FolderSize measured = get_directory_size(path);
+    const FolderId id{st->dev, st->ino};
+    auto own = platform::stat_at(dirfd, name, false, platform::StatDetail::None);
+    const bool through_link = own && own->type == platform::EntryType::Symlink;
+    // A folder reached again through a link is shown, empty: its bytes are
+    // already counted where it was reached first.
+    if (through_link && (is_ancestor(above, id) || !ctx.linked.claim(id))) return info;
+
+    platform::UniqueFd fd = platform::open_dir_at(dirfd, name, true);
+    if (!fd) return info;
+    if (depth >= ctx.depth_limit) {
+        FolderSize measured = get_directory_size(platform::descriptor_path(fd.get()));
         info.size = measured.bytes;
         info.file_count = measured.files;
         return info;
     }
-    auto listing = platform::list_dir(path, true);
+    auto listing = platform::list_dir(fd.get());
     if (!listing) return info;
 
+    const Ancestor here{id, above};
     std::vector<DirectoryInfo> children(listing->size());
     tbb::parallel_for(size_t{0}, listing->size(), [&](size_t i) {
-        std::string child = path.native();
-        platform::append_path_component(child, (*listing)[i].name);
-        children[i] = scan_recursive(fs::path(std::move(child)), current_depth + 1, depth_limit);
+        const std::string& child_name = (*listing)[i].name;
+        std::string child = path;
+        platform::append_path_component(child, child_name);
+        children[i] = scan_entry(ctx, fd.get(), child_name.c_str(), std::move(child), depth + 1, &here);
     });
     std::stable_sort(children.begin(), children.end(),
                      [](const DirectoryInfo& a, const DirectoryInfo& b) { return a.size > b.size; });
@@ -71,6 +131,14 @@ DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint3
     }
     info.children = std::move(children);
     return info;
+}
+
+}  // namespace
+
+DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint32_t depth_limit) {
+    ScanContext ctx;
+    ctx.depth_limit = depth_limit;
+    return scan_entry(ctx, AT_FDCWD, path.c_str(), path.native(), current_depth, nullptr);
 }
 
 Reply scan_directory_command(const std::string& path, uint32_t depth) {

@@ -11,7 +11,9 @@ namespace pelmora::overview {
 // The item at `path` measured down to `depth_limit`: folders above the limit
 // are expanded (their entries measured in parallel, largest first, ties in
 // listing order), folders at the limit are measured in one piece. Links are
-// followed. Never fails: what cannot be looked up is a 0-byte item.
+// followed, but a folder that links reach a second time, or that holds the
+// link, is an empty folder there. Never fails: what cannot be looked up is a
+// 0-byte item. Walks relative to open folders, so any depth measures alike.
 DirectoryInfo scan_recursive(const std::filesystem::path& path, uint32_t current_depth, uint32_t depth_limit);
 
 // The last path component, or the whole path when there is none ("/").

@@ -1,7 +1,11 @@
 #include "overview/directory_scan.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,6 +179,103 @@ TEST(ScanDirectory, CommandAnswersRecordsAndTheMissingPathError) {
     ASSERT_FALSE(nul.has_value());
     EXPECT_EQ(nul.error(), "Path does not exist: " + with_nul);
 }
+
+namespace links_and_depth {
+
+// A chain of `levels` folders below `top`, each holding a 10-byte file, built
+// relative to descriptors so it can lie deeper than any path can name;
+// removed again the same way.
+class DeepChain {
+public:
+    DeepChain(const fs::path& top, size_t levels, const std::string& name) : top_(top), name_(name) {
+        fs::create_directories(top);
+        int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (size_t i = 0; i < levels && fd >= 0; ++i) {
+            write_at(fd, "f");
+            ::mkdirat(fd, name.c_str(), 0755);
+            fds_.push_back(fd);
+            fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (fd >= 0) fds_.push_back(fd);
+    }
+    ~DeepChain() {
+        for (size_t i = fds_.size(); i-- > 0;) {
+            ::unlinkat(fds_[i], "f", 0);
+            if (i + 1 < fds_.size()) ::unlinkat(fds_[i], name_.c_str(), AT_REMOVEDIR);
+            ::close(fds_[i]);
+        }
+    }
+    size_t levels() const { return fds_.size() - 1; }
+
+private:
+    static void write_at(int dirfd, const char* name) {
+        int f = ::openat(dirfd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(f, 0);
+        ASSERT_EQ(::write(f, "0123456789", 10), 10);
+        ::close(f);
+    }
+
+    fs::path top_;
+    std::string name_;
+    std::vector<int> fds_;
+};
+
+// Past the path-length limit every level is still measured: the total does
+// not depend on how deep the tree is expanded.
+TEST(ScanDirectory, ADeepTreeHasTheSameTotalAtEveryDepth) {
+    TempDir tmp;
+    DeepChain chain(tmp / "deep", 60, std::string(100, 'n'));  // about 6,000 bytes of path
+    ASSERT_EQ(chain.levels(), 60u);
+    for (uint32_t depth : {0u, 1u, 30u, 45u, 59u, 60u, 61u, 200u}) {
+        DirectoryInfo info = scan_recursive(tmp / "deep", 0, depth);
+        EXPECT_EQ(info.size, 600u) << "depth " << depth;
+        EXPECT_EQ(info.file_count, 60u) << "depth " << depth;
+    }
+    DirectoryInfo info = scan_recursive(tmp / "deep", 0, 200);
+    const DirectoryInfo* node = &info;
+    size_t levels = 0;
+    while (!node->children.empty()) {
+        auto next = std::find_if(node->children.begin(), node->children.end(),
+                                 [](const DirectoryInfo& c) { return c.is_dir; });
+        if (next == node->children.end()) break;
+        node = &*next;
+        ++levels;
+    }
+    EXPECT_EQ(levels, 60u) << "every level is expanded as a folder";
+}
+
+// Each level holds a link to its parent and two links to its subfolder: links
+// that lead back up count as empty folders, and a folder that links reach
+// again counts once, so the scan stays linear in the depth.
+TEST(ScanDirectory, LinksToParentsAndTwiceReachedFoldersAreCountedOnce) {
+    for (size_t levels : {12u, 40u}) {
+        TempDir tmp;
+        fs::path dir = tmp / "top";
+        for (size_t i = 0; i < levels; ++i) {
+            write_file(dir / "f", 10);
+            if (i > 0) fs::create_directory_symlink("..", dir / "up");
+            fs::create_directories(dir / "d");
+            fs::create_directory_symlink("d", dir / "again");
+            fs::create_directory_symlink("d", dir / "and-again");
+            dir /= "d";
+        }
+        DirectoryInfo info = scan_recursive(tmp / "top", 0, static_cast<uint32_t>(4 * levels));
+        // The real chain, plus, once for each folder below the top, the chain
+        // from that folder down reached through one of the links to it.
+        EXPECT_EQ(info.file_count, levels + levels * (levels - 1) / 2) << levels << " levels";
+        EXPECT_EQ(info.size, 10 * info.file_count) << levels << " levels";
+        const auto& level1 = *std::find_if(info.children.begin(), info.children.end(),
+                                           [](const DirectoryInfo& c) { return c.name == "d"; });
+        auto up = std::find_if(level1.children.begin(), level1.children.end(),
+                               [](const DirectoryInfo& c) { return c.name == "up"; });
+        ASSERT_NE(up, level1.children.end());
+        EXPECT_TRUE(up->is_dir);
+        EXPECT_EQ(up->size, 0u);
+        EXPECT_TRUE(up->children.empty());
+    }
+}
+
+}  // namespace links_and_depth
 
 }  // namespace
 }  // namespace pelmora::overview
