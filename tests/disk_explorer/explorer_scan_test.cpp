@@ -3,6 +3,7 @@
 #include "disk_explorer/explorer_scan.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -310,6 +311,41 @@ TEST(ExplorerScan, WholeDiskModesStayOnTheStartupFileSystem) {
     EXPECT_EQ(plain_names, (std::vector<std::string>{"Users", "data", "media", "usr"}));
     EXPECT_EQ(child_named(plain_root, "media")["size"],
               allocated(r / "media" / "notes") + allocated(r / "media" / "usb" / "film"));
+}
+
+// The same with a real file system of its own below the scanned root, read
+// from the live mount table.
+TEST(ExplorerScan, WholeDiskModeLeavesOutARealVolumeMountedBelowIt) {
+    ExplorerFixture f;
+    const fs::path& r = f.root;
+    write_file(r / "Users" / "alice" / "big", 2'000'000);
+    const fs::path point = r / "media" / "usb";
+    fs::create_directories(point);
+    const fs::path image = f.tmp / "usb.img";
+    const std::string make = "mkfs.ext2 -q -F '" + image.string() + "' 4096 >'" +
+                             (f.tmp / "mkfs.out").string() + "' 2>&1 && mount -o loop '" + image.string() +
+                             "' '" + point.string() + "' 2>>'" + (f.tmp / "mkfs.out").string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount an ext2 image here (no loop devices?): "
+                     << test::read_text(f.tmp / "mkfs.out");
+    struct Unmount {
+        fs::path point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount{point};
+    write_file(point / "film", 3'000'000);
+    f.env.volumes.mounts = platform::read_mount_table();
+
+    Scan disk = f.scan(args("full-dedup"));
+    ASSERT_TRUE(disk.result);
+    Json root = disk.json()["root"];
+    EXPECT_EQ(root["size"], allocated(r / "Users" / "alice" / "big"));
+    Json media = child_named(root, "media");
+    EXPECT_EQ(media["size"], 0u) << "media holds only the volume";
+    EXPECT_TRUE(names_of(media).empty());
+
+    Scan plain = f.scan(args(r.string()));
+    ASSERT_TRUE(plain.result);
+    EXPECT_EQ(child_named(plain.json()["root"], "media")["size"], allocated(point / "film"));
 }
 
 // The mount table names places by their resolved paths; a target reached
