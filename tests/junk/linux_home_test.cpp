@@ -179,7 +179,8 @@ TEST_F(LinuxHome, CategoriesWithoutLinuxFoldersArePresentOnlyWhenTheyFoundSometh
                                              "dev_caches", "app_support_caches"}));
 
     write_file(home / "Library/Mail Downloads/a.pdf", 10);
-    const auto* mail = find(scan(), "mail_attachments");
+    auto with_mail = scan();
+    const auto* mail = find(with_mail, "mail_attachments");
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->size, 10u);
     EXPECT_FALSE(mail->safe_to_delete);
