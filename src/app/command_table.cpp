@@ -4,11 +4,14 @@
 #include "app/args.hpp"
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
+#include "app/scan_registry.hpp"
 #include "app/scan_task.hpp"
+#include "base/file_scan_progress.hpp"
 #include "cleanup/deletion.hpp"
 #include "cleanup/image_preview.hpp"
 #include "cleanup/reveal.hpp"
 #include "disk_explorer/explorer_scan.hpp"
+#include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/volumes.hpp"
 #include "duplicates/duplicate_scan.hpp"
 #include "junk/junk_scan.hpp"
@@ -23,94 +26,162 @@
 namespace pelmora {
 namespace {
 
-using logging::Field;
 using logging::debug_opt;
+using logging::Field;
 
 // Decodes with `decode` (a Result) or answers its error.
-#define DECODE(var, expr)            \
-    auto var##_r = (expr);           \
+#define DECODE(var, expr)                       \
+    auto var##_r = (expr);                      \
     if (!var##_r) return fail(var##_r.error()); \
     auto var = std::move(*var##_r)
+
+// A Smart Scan scan: stoppable under its id, and reporting "scan_progress"
+// only when given one (today's interface, which sends none, shows none).
+Reply file_scan(const std::optional<std::string>& scan_id, const char* kind, bool hashing,
+                const CallContext& ctx, const std::function<Reply(const ScanControl&)>& body) {
+    return app::run_cancellable(scan_id, [&](const CancelToken& token) {
+        std::optional<FileScanProgress> progress;
+        if (scan_id) {
+            progress.emplace(*scan_id, kind, hashing, [sink = ctx.events](const Json& payload) {
+                if (sink) sink(std::string(disk_explorer::kScanProgressEvent), payload);
+            });
+        }
+        Reply answer = body(ScanControl{&token, progress ? &*progress : nullptr});
+        if (progress && !token.cancelled()) progress->finish();
+        return answer;
+    });
+}
 
 std::vector<CommandSpec> build_table() {
     using M = CommandMode;
     return {
-        {"format_size", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"format_size", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(bytes, args::req_u64(a, "bytes", "format_size"));
              return overview::format_size_command(bytes);
          }},
         {"is_dev_mode", M::Sync, [](const Json&, const CallContext&) { return app::is_dev_mode_command(); }},
-        {"delete_files", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"delete_files", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(paths, args::req_strings(a, "paths", "delete_files"));
              return cleanup::delete_files_command(paths);
          }},
-        {"list_volumes", M::Sync, [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},
-        {"log_frontend", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"list_volumes", M::Sync,
+         [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},
+        {"log_frontend", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(level, args::req_string(a, "level", "log_frontend"));
              DECODE(message, args::req_string(a, "message", "log_frontend"));
              DECODE(context, args::opt_string(a, "context", "log_frontend"));
              return logging::log_frontend_command(level, message, context);
          }},
-        {"get_log_path", M::Sync, [](const Json&, const CallContext&) { return logging::get_log_path_command(); }},
-        {"get_disk_info", M::Sync, [](const Json&, const CallContext&) { return overview::get_disk_info_command(); }},
-        {"scan_directory", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"get_log_path", M::Sync,
+         [](const Json&, const CallContext&) { return logging::get_log_path_command(); }},
+        {"get_disk_info", M::Sync,
+         [](const Json&, const CallContext&) { return overview::get_disk_info_command(); }},
+        {"scan_directory", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(path, args::req_string(a, "path", "scan_directory"));
              DECODE(depth, args::req_u32(a, "depth", "scan_directory"));
              return overview::scan_directory_command(path, depth);
          }},
-        {"scan_junk_files", M::AsyncWrapper, [](const Json&, const CallContext&) -> Reply {
+        {"scan_junk_files", M::AsyncWrapper,
+         [](const Json& a, const CallContext& ctx) -> Reply {
+             DECODE(scan_id, args::opt_string(a, "scanId", "scan_junk_files"));
              return scan_task(
-                 "scan_junk_files", {},
-                 [] { LOG_INFO("pelmora_lib::junk", "Starting junk files scan"); },
-                 [] { return junk::scan_junk_files_command(); });
+                 "scan_junk_files", {}, [] { LOG_INFO("pelmora_lib::junk", "Starting junk files scan"); },
+                 [&] {
+                     return file_scan(scan_id, "junk", false, ctx,
+                                      [](const ScanControl&) { return junk::scan_junk_files_command(); });
+                 });
          }},
-        {"open_log_folder", M::Sync, [](const Json&, const CallContext&) { return logging::open_log_folder_command(); }},
-        {"scan_large_files", M::AsyncWrapper, [](const Json& a, const CallContext&) -> Reply {
+        {"open_log_folder", M::Sync,
+         [](const Json&, const CallContext&) { return logging::open_log_folder_command(); }},
+        {"scan_large_files", M::AsyncWrapper,
+         [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(given, args::opt_u64(a, "minSizeMb", "scan_large_files"));
+             DECODE(scan_id, args::opt_string(a, "scanId", "scan_large_files"));
              uint64_t min_size_mb = given.value_or(100);
              return scan_task(
                  "scan_large_files", {{"min_size_mb", debug_opt(given)}},
-                 [&] { LOG_INFO("pelmora_lib::large_files", "Starting large files scan", {"min_size_mb", min_size_mb}); },
-                 [&] { return large_files::scan_large_files_command(min_size_mb); });
+                 [&] {
+                     LOG_INFO("pelmora_lib::large_files", "Starting large files scan",
+                              {"min_size_mb", min_size_mb});
+                 },
+                 [&] {
+                     return file_scan(scan_id, "large_files", false, ctx, [&](const ScanControl& control) {
+                         return large_files::scan_large_files_command(min_size_mb, control);
+                     });
+                 });
          }},
-        {"reveal_in_finder", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"reveal_in_finder", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(path, args::req_string(a, "path", "reveal_in_finder"));
              return cleanup::reveal_in_finder_command(path);
          }},
-        {"read_image_base64", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"read_image_base64", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(path, args::req_string(a, "path", "read_image_base64"));
              return cleanup::read_image_base64_command(path);
          }},
-        {"set_debug_logging", M::Sync, [](const Json& a, const CallContext&) -> Reply {
+        {"set_debug_logging", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
              DECODE(enabled, args::req_bool(a, "enabled", "set_debug_logging"));
              return logging::set_debug_logging_command(enabled);
          }},
-        {"get_hardware_info", M::Sync, [](const Json&, const CallContext&) { return app::get_hardware_info_command(); }},
-        {"scan_duplicate_files", M::AsyncWrapper, [](const Json& a, const CallContext&) -> Reply {
+        {"get_hardware_info", M::Sync,
+         [](const Json&, const CallContext&) { return app::get_hardware_info_command(); }},
+        {"scan_duplicate_files", M::AsyncWrapper,
+         [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(given, args::opt_u64(a, "minSizeKb", "scan_duplicate_files"));
+             DECODE(scan_id, args::opt_string(a, "scanId", "scan_duplicate_files"));
              uint64_t min_size_kb = given.value_or(1);
              return scan_task(
                  "scan_duplicate_files", {{"min_size_kb", debug_opt(given)}},
-                 [&] { LOG_INFO("pelmora_lib::duplicates", "Starting duplicate files scan", {"min_size_kb", min_size_kb}); },
-                 [&] { return duplicates::scan_duplicate_files_command(min_size_kb); });
+                 [&] {
+                     LOG_INFO("pelmora_lib::duplicates", "Starting duplicate files scan",
+                              {"min_size_kb", min_size_kb});
+                 },
+                 [&] {
+                     return file_scan(scan_id, "duplicates", true, ctx, [&](const ScanControl& control) {
+                         return duplicates::scan_duplicate_files_command(min_size_kb, control);
+                     });
+                 });
          }},
-        {"analyze_home_directory", M::Sync, [](const Json&, const CallContext&) { return overview::analyze_home_directory_command(); }},
-        {"check_full_disk_access", M::Sync, [](const Json&, const CallContext&) { return permissions::check_full_disk_access_command(); }},
-        {"scan_disk_for_explorer", M::AsyncInTask, [](const Json& a, const CallContext& ctx) -> Reply {
+        {"analyze_home_directory", M::Sync,
+         [](const Json&, const CallContext&) { return overview::analyze_home_directory_command(); }},
+        {"check_full_disk_access", M::Sync,
+         [](const Json&, const CallContext&) { return permissions::check_full_disk_access_command(); }},
+        {"scan_disk_for_explorer", M::AsyncInTask,
+         [](const Json& a, const CallContext& ctx) -> Reply {
              disk_explorer::ExplorerArgs ea;
              DECODE(target, args::opt_string(a, "targetPath", "scan_disk_for_explorer"));
              DECODE(min_size, args::opt_f64(a, "minSizeMb", "scan_disk_for_explorer"));
              DECODE(depth, args::opt_u32(a, "maxDepth", "scan_disk_for_explorer"));
              DECODE(force, args::opt_bool(a, "forceRescan", "scan_disk_for_explorer"));
+             DECODE(scan_id, args::opt_string(a, "scanId", "scan_disk_for_explorer"));
              ea.target_path = target;
              ea.min_size_mb = min_size;
              ea.max_depth = depth;
              ea.force_rescan = force;
-             return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events);
+             ea.scan_id = scan_id;
+             return app::run_cancellable(scan_id, [&](const CancelToken& token) {
+                 return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token);
+             });
          }},
-        {"request_full_disk_access", M::Sync, [](const Json&, const CallContext&) { return permissions::request_full_disk_access_command(); }},
-        {"is_debug_logging_enabled", M::Sync, [](const Json&, const CallContext&) { return logging::is_debug_logging_enabled_command(); }},
-        {"open_full_disk_access_preferences", M::Sync, [](const Json&, const CallContext&) { return permissions::open_full_disk_access_preferences_command(); }},
+        {"cancel_scan", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
+             DECODE(scan_id, args::req_string(a, "scanId", "cancel_scan"));
+             return Json(app::cancel_scan(scan_id));
+         }},
+        {"request_full_disk_access", M::Sync,
+         [](const Json&, const CallContext&) { return permissions::request_full_disk_access_command(); }},
+        {"is_debug_logging_enabled", M::Sync,
+         [](const Json&, const CallContext&) { return logging::is_debug_logging_enabled_command(); }},
+        {"open_full_disk_access_preferences", M::Sync,
+         [](const Json&, const CallContext&) {
+             return permissions::open_full_disk_access_preferences_command();
+         }},
     };
 }
 
@@ -141,8 +212,10 @@ bool handle_command(std::string_view name, const Json& args, const CallContext& 
         }
         respond(std::move(answer));
     };
-    if (spec->mode == CommandMode::Sync) run_sync(std::move(work));
-    else runtime::spawn(std::move(work));
+    if (spec->mode == CommandMode::Sync)
+        run_sync(std::move(work));
+    else
+        runtime::spawn(std::move(work));
     return true;
 }
 

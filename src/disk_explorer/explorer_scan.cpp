@@ -17,7 +17,7 @@ constexpr const char* kLogTarget = "pelmora_lib::disk_explorer";
 }  // namespace
 
 Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const ScanEnvironment& env,
-                                              const EventSink& events) {
+                                              const EventSink& events, const CancelToken* cancel) {
     LOG_INFO(kLogTarget, "Starting disk explorer scan", {"target_path", logging::debug_opt(args.target_path)},
              {"min_size_mb", logging::debug_opt(args.min_size_mb)},
              {"max_depth", logging::debug_opt(args.max_depth)},
@@ -33,14 +33,19 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
 
     VisitedFolders visited;
     VisitedFolders* dedup = plan.rules.dedup_folders ? &visited : nullptr;
-    ProgressTracker tracker(events, plan.items.size());
+    ProgressTracker tracker(events, plan.items.size(), &std::chrono::steady_clock::now, args.scan_id);
 
     std::vector<TreemapNode> children;
     for (const auto& item : plan.items) {
+        if (cancelled(cancel)) break;
         tracker.begin_item(item.path);
-        ItemNode scanned = scan_top_level_item(item.path, plan.rules, dedup, tracker);
+        ItemNode scanned = scan_top_level_item(item.path, plan.rules, dedup, tracker, cancel);
         tracker.complete_item();
         if (scanned.node) children.push_back(std::move(*scanned.node));
+    }
+    if (cancelled(cancel)) {
+        LOG_INFO(kLogTarget, "Disk explorer scan cancelled");
+        return fail(std::string(kScanCancelledError));
     }
     std::stable_sort(children.begin(), children.end(),
                      [](const TreemapNode& a, const TreemapNode& b) { return a.size > b.size; });
@@ -66,10 +71,11 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
     return result;
 }
 
-Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events) {
+Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events,
+                                     const CancelToken* cancel) {
     ScanEnvironment env;
     env.volumes = live_volume_sources();
-    return to_reply(scan_disk_for_explorer(args, env, events));
+    return to_reply(scan_disk_for_explorer(args, env, events, cancel));
 }
 
 }  // namespace pelmora::disk_explorer

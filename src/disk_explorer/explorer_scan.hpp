@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/events.hpp"
+#include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "disk_explorer/records.hpp"
 
@@ -14,15 +15,18 @@ struct ExplorerArgs {
     std::optional<double> min_size_mb;
     std::optional<uint32_t> max_depth;
     std::optional<bool> force_rescan;
+    std::optional<std::string> scan_id;  // named in the progress reports
 };
 
 struct ScanEnvironment;
 
-// The whole scan, against the given system; progress goes to `events`.
+// The whole scan, against the given system; progress goes to `events`. A
+// cancelled `cancel` ends it within a folder entry with "Scan cancelled".
 Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const ScanEnvironment& env,
-                                              const EventSink& events);
+                                              const EventSink& events, const CancelToken* cancel = nullptr);
 
 // Runs inside its own task; progress goes to `events` as "scan_progress".
-Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events);
+Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events,
+                                     const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::disk_explorer

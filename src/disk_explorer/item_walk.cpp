@@ -54,7 +54,7 @@ void MeasureVisitor::child(Acc& acc, Acc&& sub, const WalkEntry& dir, bool) cons
 }
 
 ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, VisitedFolders* visited,
-                             ProgressTracker& tracker) {
+                             ProgressTracker& tracker, const CancelToken* cancel) {
     // Looked up through a link, measured without following it: a top-level
     // link yields nothing.
     if (!platform::stat_path(path, true)) return {};
@@ -78,6 +78,7 @@ ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, Vi
     options.dir_stat = visited ? platform::StatDetail::Basic : platform::StatDetail::None;
     options.parallel = true;
     options.skipped_mounts = &rules.skipped_mounts;
+    options.cancel = cancel;
     auto walked = platform::walk_tree(path, options, MeasureVisitor(rules, path, bundle, &tracker));
 
     ItemNode item;

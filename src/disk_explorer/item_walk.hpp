@@ -40,7 +40,8 @@ private:
 // Scans the top-level item at `path`: looked up following a link at the path
 // itself, then measured without following any link. Settles the tracker's
 // counts for the item; the caller reports the item's start and completion.
+// A cancelled `cancel` ends the walk early with a partial item.
 ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, VisitedFolders* visited,
-                             ProgressTracker& tracker);
+                             ProgressTracker& tracker, const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::disk_explorer

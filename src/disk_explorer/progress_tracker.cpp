@@ -20,8 +20,13 @@ std::atomic<uint64_t> g_newest_generation{0};
 
 }  // namespace
 
-ProgressTracker::ProgressTracker(EventSink sink, uint64_t total_items, Clock clock)
-    : generation_(++g_newest_generation), sink_(std::move(sink)), clock_(std::move(clock)), total_items_(total_items) {
+ProgressTracker::ProgressTracker(EventSink sink, uint64_t total_items, Clock clock,
+                                 std::optional<std::string> scan_id)
+    : scan_id_(std::move(scan_id)),
+      generation_(scan_id_ ? 0 : ++g_newest_generation),
+      sink_(std::move(sink)),
+      clock_(std::move(clock)),
+      total_items_(total_items) {
     start_ = clock_();
     // Starting in the past makes the first throttled update report at once.
     last_report_ = start_ - std::chrono::milliseconds(100);
@@ -125,10 +130,12 @@ void ProgressTracker::emit_final() {
 }
 
 void ProgressTracker::send(const ScanProgress& progress) {
-    if (!sink_ || generation_ != g_newest_generation.load()) return;
+    if (!sink_ || (!scan_id_ && generation_ != g_newest_generation.load())) return;
     // A lost progress event must never stop the scan.
     try {
-        sink_(std::string(kScanProgressEvent), Json(progress));
+        Json payload(progress);
+        if (scan_id_) payload["scan_id"] = *scan_id_;
+        sink_(std::string(kScanProgressEvent), payload);
     } catch (...) {
     }
 }

@@ -34,15 +34,18 @@ inline constexpr std::string_view kScanProgressEvent = "scan_progress";
 
 // One per scan. Every public operation takes the tracker's own lock, so the
 // counts in a report are consistent and reports leave in the order made.
-// Progress events carry no scan identity and the interface shows one scan at a
-// time, so the newest tracker owns the event: an older scan that the user left
-// keeps counting but stays silent instead of mixing into the newer page.
+// A scan given an id reports under it ("scan_id") from start to its final
+// report, whatever else runs. Reports without an id cannot be told apart, so
+// among scans without one the newest owns the event: an older scan that the
+// user left keeps counting but stays silent instead of mixing into the newer
+// page.
 class ProgressTracker {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     using Clock = std::function<TimePoint()>;
 
-    ProgressTracker(EventSink sink, uint64_t total_items, Clock clock = &std::chrono::steady_clock::now);
+    ProgressTracker(EventSink sink, uint64_t total_items, Clock clock = &std::chrono::steady_clock::now,
+                    std::optional<std::string> scan_id = std::nullopt);
 
     // Counting, each followed by a throttled report naming `path`.
     void update_file(std::string_view path, uint64_t size);
@@ -73,7 +76,8 @@ private:
     void send(const ScanProgress& progress);
 
     mutable std::mutex mutex_;
-    const uint64_t generation_;
+    const std::optional<std::string> scan_id_;
+    const uint64_t generation_;  // 0 for a scan with an id
     EventSink sink_;
     Clock clock_;
     std::string current_folder_;

@@ -54,13 +54,16 @@ std::vector<std::string> roots_of(const std::string& home) {
 // Candidates of every root, roots in order, each in walk order. A root that
 // is a link to a folder no other root reaches is walked, but its paths rank
 // behind other paths of the same files.
-std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold) {
+std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold,
+                                       const ScanControl& control) {
     std::vector<Candidate> all;
     for (const std::string& root_path : roots_of(home)) {
         auto own = platform::stat_path(root_path, false, platform::StatDetail::None);
         bool root_is_link = own && own->type == platform::EntryType::Symlink;
-        auto found =
-            large_files::collect_files<Candidate>(root_path, pruned, [&](const platform::WalkEntry& e) {
+        auto found = large_files::collect_files<Candidate>(
+            root_path, pruned,
+            [&](const platform::WalkEntry& e) {
+                control.file_seen(e.path);
                 std::optional<Candidate> hit;
                 if (e.stat->size >= threshold) {
                     hit = Candidate{.path = std::string(e.path),
@@ -71,7 +74,8 @@ std::vector<Candidate> find_candidates(const std::string& home, uint64_t thresho
                                     .under_link = root_is_link};
                 }
                 return hit;
-            });
+            },
+            large_files::FileLinks::Listed, control.cancel);
         if (all.empty()) {
             all = std::move(found);
         } else {
@@ -116,13 +120,17 @@ DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& c
 
 }  // namespace
 
-Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb) {
+Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb, const ScanControl& control) {
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
-    std::vector<Candidate> candidates = find_candidates(home->native(), threshold_bytes(min_size_kb));
+    std::vector<Candidate> candidates =
+        find_candidates(home->native(), threshold_bytes(min_size_kb), control);
+    std::vector<IdenticalSet> sets;
+    if (!control.stopped()) sets = find_identical_content(candidates, control);
+    if (control.stopped()) return fail(std::string(kScanCancelledError));
 
     DuplicateScanResult result;
-    for (const IdenticalSet& set : find_identical_content(candidates)) {
+    for (const IdenticalSet& set : sets) {
         DuplicateGroup group = group_of(set, candidates);
         result.total_duplicates += group.file_count;
         result.total_wasted_space += group.wasted_space;
@@ -135,8 +143,8 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb) {
     return result;
 }
 
-Reply scan_duplicate_files_command(uint64_t min_size_kb) {
-    return to_reply(scan_duplicate_files_sync(min_size_kb));
+Reply scan_duplicate_files_command(uint64_t min_size_kb, const ScanControl& control) {
+    return to_reply(scan_duplicate_files_sync(min_size_kb, control));
 }
 
 }  // namespace pelmora::duplicates

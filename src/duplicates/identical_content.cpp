@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kChunkBytes = 65536;
 
+// Bytes read between looks at the cancel token and progress reports.
+constexpr uint64_t kSliceBytes = 16 * kChunkBytes;
+
 // Files kept open between their first block and the rest (all threads
 // together), so a file that can still match is not opened twice; beyond this
 // a file is closed and opened again.
@@ -30,6 +33,7 @@ struct Unit {
     std::optional<Sha256> rest;       // the digest state after the first block, while Partial
     std::optional<ContentFile> open;  // the file, still open after its first block
     FileFacts facts;                  // read on opening, before any content
+    uint64_t bytes_read = 0;          // of its content, for the progress figures
 };
 
 // A file opened again as the walk saw it, with what it was like before reading.
@@ -71,14 +75,24 @@ struct SizeRun {
 
 class Scan {
 public:
-    Scan(const std::vector<Candidate>& candidates) : candidates_(candidates), order_(size_order()) {}
+    Scan(const std::vector<Candidate>& candidates, const ScanControl& control)
+        : candidates_(candidates), control_(control), order_(size_order()) {}
 
     std::vector<IdenticalSet> run() {
         std::vector<SizeRun> runs = shared_sizes();
         // Largest files first, so the last run settled does not leave the other cores idle.
         std::ranges::stable_sort(runs, std::ranges::greater{}, &SizeRun::size);
+        // Known before any reading, so the figure does not grow while reading.
+        if (control_.progress) {
+            for (const SizeRun& run : runs) {
+                const size_t units = units_of(run).size();
+                if (units >= 2) control_.progress->to_hash(run.size * units);
+            }
+        }
         std::vector<std::vector<IdenticalSet>> found(runs.size());
-        tbb::parallel_for(size_t{0}, runs.size(), [&](size_t r) { found[r] = settle(runs[r]); });
+        tbb::parallel_for(size_t{0}, runs.size(), [&](size_t r) {
+            if (!control_.stopped()) found[r] = settle(runs[r]);
+        });
 
         std::vector<IdenticalSet> sets;
         for (auto& some : found) {
@@ -90,6 +104,7 @@ public:
 
 private:
     const std::vector<Candidate>& candidates_;
+    const ScanControl& control_;
     std::vector<size_t> order_;
     std::atomic<int> keep_open_left_{kKeptOpen};
 
@@ -166,6 +181,10 @@ private:
         tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) {
             if (units[u].state == Unit::State::Partial) read_rest(units[u]);
         });
+        if (control_.progress) {
+            for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.bytes_read);
+        }
+        if (control_.stopped()) return {};
         std::vector<IdenticalSet> sets;
         for_each_shared_digest(units, [&](std::span<Unit* const> same) {
             IdenticalSet& set = sets.emplace_back();
@@ -177,14 +196,29 @@ private:
         return sets;
     }
 
+    // Feeds the next `count` bytes of `in` in slices, counting them, and
+    // gives up between slices once the scan is told to stop.
+    bool feed(Unit& unit, ContentFile& in, Sha256& state, uint64_t count) {
+        std::span<char> buffer = thread_buffer();
+        while (count > 0) {
+            if (control_.stopped()) return false;
+            const uint64_t slice = std::min(count, kSliceBytes);
+            if (!in.feed(state, buffer, slice)) return false;
+            unit.bytes_read += slice;
+            if (control_.progress) control_.progress->hashed(slice);
+            count -= slice;
+        }
+        return true;
+    }
+
     void read_first_block(Unit& unit) {
+        if (control_.stopped()) return;
         const Candidate& file = candidates_[unit.read_from];
         auto opened = open_as_walked(file);
         if (!opened) return;
         unit.facts = opened->facts;
-        std::span<char> buffer = thread_buffer();
         Sha256 state;
-        if (!opened->in.feed(state, buffer, std::min<uint64_t>(file.size, kFirstBlockBytes))) return;
+        if (!feed(unit, opened->in, state, std::min<uint64_t>(file.size, kFirstBlockBytes))) return;
         if (file.size > kFirstBlockBytes) {
             unit.digest = state.peek();
             unit.rest = std::move(state);
@@ -225,7 +259,7 @@ private:
             in = std::move(opened->in);
         }
         in->advise_sequential(kFirstBlockBytes);
-        if (!in->feed(state, thread_buffer(), file.size - kFirstBlockBytes)) return;
+        if (!feed(unit, *in, state, file.size - kFirstBlockBytes)) return;
         if (!unchanged_since(*in, unit.facts)) return;
         unit.digest = state.finish();
         unit.state = Unit::State::Complete;
@@ -267,8 +301,9 @@ private:
 
 }  // namespace
 
-std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates) {
-    return Scan(candidates).run();
+std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
+                                                 const ScanControl& control) {
+    return Scan(candidates, control).run();
 }
 
 }  // namespace pelmora::duplicates

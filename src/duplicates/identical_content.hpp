@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_scan_progress.hpp"
 #include "duplicates/content_reader.hpp"
 #include "duplicates/sha256.hpp"
 
@@ -46,7 +47,10 @@ inline constexpr size_t kFirstBlockBytes = 4096;
 
 // Every digest shared by two or more distinct files of equal size, ordered by
 // the first candidate of each set. Files that cannot be opened or read, or
-// that changed since the walk, are left out without a message.
-std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates);
+// that changed since the walk, are left out without a message. Reading stops
+// between chunks once `control` is cancelled (the sets found are then
+// incomplete); bytes to read and bytes read go to its progress.
+std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
+                                                 const ScanControl& control = {});
 
 }  // namespace pelmora::duplicates

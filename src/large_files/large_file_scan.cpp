@@ -99,23 +99,26 @@ LargeFile record_of(Found&& found) {
 
 }  // namespace
 
-Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
+Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanControl& control) {
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
     const uint64_t threshold = threshold_bytes(min_size_mb);
 
     // A link frees a few bytes when deleted, never a large file's worth.
     auto pick = [&](const platform::WalkEntry& e) {
+        control.file_seen(e.path);
         std::optional<Found> hit;
         if (e.stat->size >= threshold)
             hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
         return hit;
     };
-    std::vector<Found> found = collect_files<Found>(*home, pruned, pick, FileLinks::LeftOut);
+    std::vector<Found> found = collect_files<Found>(*home, pruned, pick, FileLinks::LeftOut, control.cancel);
     for (const std::string& root : roots_outside(*home)) {
-        std::vector<Found> more = collect_files<Found>(root, pruned, pick, FileLinks::LeftOut);
+        std::vector<Found> more =
+            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
+    if (control.stopped()) return fail(std::string(kScanCancelledError));
     std::ranges::stable_sort(found, std::ranges::greater{}, &Found::size);
 
     LargeFilesResult result;
@@ -130,8 +133,8 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb) {
     return result;
 }
 
-Reply scan_large_files_command(uint64_t min_size_mb) {
-    return to_reply(scan_large_files_sync(min_size_mb));
+Reply scan_large_files_command(uint64_t min_size_mb, const ScanControl& control) {
+    return to_reply(scan_large_files_sync(min_size_mb, control));
 }
 
 }  // namespace pelmora::large_files

@@ -162,6 +162,7 @@ private:
 
     void step() {
         Frame& f = stack_.back();
+        if (cancelled(w_.opt.cancel)) f.next = f.stored.size();
         if (f.next == f.stored.size()) {
             pop();
             return;
@@ -252,6 +253,7 @@ private:
         const bool holds_skipped = w_.skipped && w_.skipped->holders.contains(path_);
         DirReader reader(fd, buf_.get(), kListBuffer);
         while (auto raw = reader.next()) {
+            if (cancelled(o.cancel)) break;
             if (holds_skipped && is_skipped(raw->name)) continue;
             const char* cname = raw->name.data();  // NUL-terminated inside the listing buffer
             EntryType type = raw->type;

@@ -48,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cancel_token.hpp"
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
@@ -74,6 +75,9 @@ struct WalkOptions {
     bool parallel = true;
     // The mount points left out below the root; null: the live mount table's.
     const NonDiskMounts* skipped_mounts = nullptr;
+    // Once cancelled, no further entry is read or reported and the walk
+    // unwinds; its result then holds only part of the tree.
+    const CancelToken* cancel = nullptr;
 };
 
 // One entry as the visitor sees it; the views are valid only during the call.

@@ -69,6 +69,17 @@ int spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, pid_t& p
     return rc;
 }
 
+// How long one wait lasts while a cancel may arrive.
+constexpr std::chrono::milliseconds kCancelSlice{50};
+
+// Ends the child and everything it started in its process group, and reaps it.
+void kill_and_reap(pid_t pid, int& status) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Appends what still fits below `limit`; the rest is dropped and noted.
 void keep(std::string& sink, bool& truncated, std::string_view chunk, size_t limit) {
     size_t room = limit - std::min(limit, sink.size());
@@ -79,7 +90,7 @@ void keep(std::string& sink, bool& truncated, std::string_view chunk, size_t lim
 }  // namespace
 
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                                  size_t output_limit) {
+                                  size_t output_limit, const CancelToken* cancel) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) return fail(os_error_text(errno));
     Fd out_r{out_pipe[0]}, out_w{out_pipe[1]};
@@ -105,6 +116,11 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chr
             result.timed_out = true;
             break;
         }
+        if (cancelled(cancel)) {
+            result.cancelled = true;
+            break;
+        }
+        if (cancel) left = std::min(left, kCancelSlice);
         int n = ::poll(fds, 2, static_cast<int>(left.count()));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -123,11 +139,8 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chr
     }
 
     int status = 0;
-    if (result.timed_out) {
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (result.timed_out || result.cancelled) {
+        kill_and_reap(pid, status);
         return result;
     }
     // Output closed: the tool has normally ended, but it may have handed its
@@ -136,12 +149,10 @@ Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chr
         pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0 && errno != EINTR) break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            result.timed_out = true;
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+        const bool stop = cancelled(cancel);
+        if (stop || std::chrono::steady_clock::now() >= deadline) {
+            (stop ? result.cancelled : result.timed_out) = true;
+            kill_and_reap(pid, status);
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 
 namespace pelmora::platform {
@@ -19,6 +20,7 @@ struct ProcessOutput {
     bool exited = false;     // ended normally (not by a signal, not timed out)
     int exit_code = -1;      // valid when exited
     bool timed_out = false;  // killed because it did not end in time
+    bool cancelled = false;  // killed because its caller was told to stop
     std::string out;
     std::string err;
     bool out_truncated = false;  // the tool wrote more to standard output than was kept
@@ -31,9 +33,11 @@ struct ProcessOutput {
 // `timeout`; a process still running then is killed. Keeps the first
 // `output_limit` bytes of each stream and reads and drops the rest, so the
 // tool never stalls on a full pipe. Fails with the system's error text when
-// the program cannot be started.
+// the program cannot be started. Once `cancel` is cancelled the process is
+// killed within a poll slice (50 ms).
 Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                                  size_t output_limit = kDefaultOutputLimit);
+                                  size_t output_limit = kDefaultOutputLimit,
+                                  const CancelToken* cancel = nullptr);
 
 // Starts argv without waiting for it; the child is reaped in the background.
 // Fails with the system's error text when the program cannot be started.

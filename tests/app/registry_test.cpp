@@ -46,6 +46,7 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"request_full_disk_access", CommandMode::Sync},
         {"is_debug_logging_enabled", CommandMode::Sync},
         {"open_full_disk_access_preferences", CommandMode::Sync},
+        {"cancel_scan", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));

@@ -15,13 +15,13 @@ struct Harness {
     ProgressTracker::TimePoint now{};
     std::vector<Json> events;
 
-    ProgressTracker make(uint64_t total_items) {
+    ProgressTracker make(uint64_t total_items, std::optional<std::string> scan_id = std::nullopt) {
         return ProgressTracker(
             [this](const std::string& name, const Json& payload) {
                 EXPECT_EQ(name, "scan_progress");
                 events.push_back(payload);
             },
-            total_items, [this] { return now; });
+            total_items, [this] { return now; }, std::move(scan_id));
     }
 };
 
@@ -180,6 +180,26 @@ TEST(ProgressTracker, ANewerScanSilencesTheOlderOne) {
     EXPECT_EQ(older.counts().files, 1u);   // still counting for its own answer
     ASSERT_EQ(newer_h.events.size(), 1u);
     EXPECT_EQ(newer_h.events[0]["current_folder"], "Complete");
+}
+
+TEST(ProgressTracker, ScansWithAnIdReportUnderItAndAreNeverSilenced) {
+    Harness a_h, b_h, plain_h;
+    auto a = a_h.make(1, "tab-1");
+    a.emit_progress(std::nullopt);
+    auto b = b_h.make(1, "tab-2");
+    auto plain = plain_h.make(1);  // a scan without an id begins after both
+    a.update_file("/a/x", 7);
+    b.emit_final();
+    a.emit_final();
+    plain.emit_final();
+    ASSERT_EQ(a_h.events.size(), 2u);
+    for (const Json& e : a_h.events) EXPECT_EQ(e["scan_id"], "tab-1");
+    EXPECT_EQ(a_h.events[1]["current_folder"], "Complete");
+    EXPECT_EQ(a_h.events[1]["files_scanned"], 1);
+    ASSERT_EQ(b_h.events.size(), 1u);
+    EXPECT_EQ(b_h.events[0]["scan_id"], "tab-2");
+    ASSERT_EQ(plain_h.events.size(), 1u);
+    EXPECT_FALSE(plain_h.events[0].contains("scan_id"));
 }
 
 }  // namespace
