@@ -13,6 +13,7 @@
 #include "cleanup/rotated_logs.hpp"
 #include "cleanup/trash_info.hpp"
 #include "logging/log.hpp"
+#include "logging/paths.hpp"
 #include "logging/path_hash.hpp"
 #include "logging/record_line.hpp"
 #include "overview/folder_size.hpp"
@@ -92,7 +93,7 @@ void delete_one(const DeletionTarget& target, const std::string& today, DeleteRe
     if (!platform::stat_at(dir->get(), target.name.c_str(), true)) return skip_missing(target);
     if (!received_names_pinned(target, dir->get())) return skip_missing(target);
 
-    if (is_log_folder_path(target.normalised) || is_log_folder_path(target.resolved_text())) {
+    if (logging::is_log_folder(target.normalised) || logging::is_log_folder(target.resolved_text())) {
         LOG_INFO(kTarget, "Deleting Pelmora rotated logs only (keeping current log)");
         auto removed = remove_rotated_logs(dir->get(), target.name, today);
         result.deleted_count += removed.count;

@@ -1,7 +1,6 @@
 #include "cleanup/rotated_logs.hpp"
 
 #include "logging/log.hpp"
-#include "logging/paths.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/safe_remove.hpp"
 #include "platform/text.hpp"
@@ -11,10 +10,6 @@ namespace {
 constexpr const char* kTarget = "pelmora_lib";
 constexpr std::string_view kLogPrefix = "pelmora.log.";
 }  // namespace
-
-bool is_log_folder_path(std::string_view normalised_path) {
-    return logging::is_log_folder(normalised_path);
-}
 
 bool is_rotated_log_name(std::string_view name, std::string_view current_date) {
     if (!name.starts_with(kLogPrefix)) return false;

@@ -7,9 +7,6 @@
 
 namespace pelmora::cleanup {
 
-// A path naming a folder of the diagnostic log (see logging::is_log_folder).
-bool is_log_folder_path(std::string_view normalised_path);
-
 // "pelmora.log.<date>" of a day other than `current_date` (YYYY-MM-DD, UTC).
 bool is_rotated_log_name(std::string_view name, std::string_view current_date);
 

@@ -95,7 +95,5 @@ inline constexpr std::string_view kCacheExcludedText = "Shared Dictionary";
 inline constexpr std::string_view kOwnSupportFolderText = "/Application Support/Pelmora";
 // Nor its own folder in the XDG cache folder.
 inline constexpr std::string_view kOwnCacheFolderName = "pelmora";
-// The macOS log folder, recognised wherever the home folder is.
-inline constexpr std::string_view kMacLogFolderSuffix = "/Library/Logs/Pelmora";
 
 }  // namespace pelmora::junk

@@ -7,7 +7,6 @@
 #include "junk/catalogue.hpp"
 #include "logging/paths.hpp"
 #include "logging/record_line.hpp"
-#include "platform/home.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -18,13 +17,10 @@ namespace {
 constexpr std::string_view kLogFilePrefix = "pelmora.log.";
 }  // namespace
 
+// The same rule delete_files applies, so what the scan offers as rotated logs
+// is what a cleanup treats as such.
 bool is_own_log_folder(const fs::path& folder) {
-    auto normal = folder.lexically_normal();
-    if (normal == logging::log_dir().lexically_normal()) return true;
-    // Where the log was kept on macOS (and on Linux by earlier versions): its
-    // files follow the same rules, and delete_files keeps its current log too.
-    auto home = platform::home_dir();
-    return home && normal == fs::path(home->native() + std::string(kMacLogFolderSuffix)).lexically_normal();
+    return logging::is_log_folder(folder.native());
 }
 
 std::string current_log_name() {
