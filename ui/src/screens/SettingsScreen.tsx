@@ -13,6 +13,7 @@ import {
   Palette,
   RotateCcw,
   Shield,
+  Trash2,
   Sun,
   Wrench,
   type LucideIcon,
@@ -34,7 +35,7 @@ import {
   themeUpdate,
   type SettingsFigures,
 } from '../settings/settingsActions';
-import type { Settings, SettingsUpdate, Theme } from '../services/settings';
+import type { DeletedFiles, Settings, SettingsUpdate, Theme } from '../services/settings';
 import { browserStorage } from '../services/settingsStore';
 import { SIZE_UNITS, type SizeUnit, type Threshold } from '../services/sizes';
 import { AgreementScreen } from './AgreementScreen';
@@ -193,6 +194,11 @@ const THEMES: ReadonlyArray<{ theme: Theme; label: string; icon: LucideIcon }> =
   { theme: 'light', label: 'Light', icon: Sun },
 ];
 
+const DELETED_FILES: ReadonlyArray<{ choice: DeletedFiles; label: string }> = [
+  { choice: 'trash', label: 'Move to Trash' },
+  { choice: 'permanent', label: 'Delete permanently' },
+];
+
 export function SettingsScreen({ settings, updateSettings, resetSettings, isDevMode, onBack }: SettingsScreenProps) {
   const [figures, setFigures] = useState<SettingsFigures>({
     cacheCount: 0,
@@ -294,6 +300,28 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
 
         <Section icon={Copy} title="Duplicates">
           {minimumRow('duplicates', 'Minimum File Size', 'Only check files larger than this', 'Duplicate minimum file size')}
+        </Section>
+
+        <Section icon={Trash2} title="Cleaning">
+          <Row
+            label="Deleted Files"
+            description="Where cleaned duplicates and large files go. Junk is always removed permanently: emptying caches into the Trash would free nothing."
+          >
+            <div className="segmented" role="radiogroup" aria-label="Deleted files">
+              {DELETED_FILES.map(({ choice, label }) => (
+                <button
+                  key={choice}
+                  type="button"
+                  role="radio"
+                  className={`segment${general.deletedFiles === choice ? ' active' : ''}`}
+                  aria-checked={general.deletedFiles === choice}
+                  onClick={() => updateSettings(sectionUpdate(settings, 'general', { deletedFiles: choice }))}
+                >
+                  {label}
+                </button>
+              ))}
+            </div>
+          </Row>
         </Section>
 
         <Section icon={Database} title="Cache">

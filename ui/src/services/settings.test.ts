@@ -26,6 +26,7 @@ describe('migrateSettings', () => {
         analyticsEnabled: true,
         analyticsConsentShown: true,
         debugLogging: true,
+        deletedFiles: 'permanent',
       },
     };
     expect(migrateSettings(stored)).toEqual({
@@ -83,6 +84,18 @@ describe('migrateSettings', () => {
       general: { ...DEFAULT_SETTINGS.general, debugLogging: true },
     });
     expect(migrated).not.toHaveProperty('somethingElse');
+  });
+
+  it.each([
+    ['a record from before the choice existed', {}, 'trash'],
+    ['permanent', { deletedFiles: 'permanent' }, 'permanent'],
+    ['an unknown word', { deletedFiles: 'shred' }, 'trash'],
+    ['a flag of the wrong type', { deletedFiles: true }, 'trash'],
+  ])('deleted files from %s', (_name, general, expected) => {
+    expect(migrateSettings({ general: { theme: 'light', ...general } }).general).toMatchObject({
+      theme: 'light',
+      deletedFiles: expected,
+    });
   });
 
   it.each([-1, 2.5, Number.NaN, 4_294_967_296])('maxDepth %s keeps 8', (maxDepth) => {

@@ -7,6 +7,9 @@ export const SETTINGS_KEY = 'pelmora_settings';
 
 export type Theme = 'dark' | 'light';
 
+/** Where duplicates and large files go when cleaned; junk is always removed outright. */
+export type DeletedFiles = 'trash' | 'permanent';
+
 export interface Settings {
   diskExplorer: {
     minFileSize: Threshold;
@@ -26,6 +29,7 @@ export interface Settings {
     analyticsEnabled: boolean;
     analyticsConsentShown: boolean;
     debugLogging: boolean;
+    deletedFiles: DeletedFiles;
   };
 }
 
@@ -43,6 +47,7 @@ const DEFAULTS: Settings = {
     analyticsEnabled: false,
     analyticsConsentShown: false,
     debugLogging: false,
+    deletedFiles: 'trash',
   },
 };
 
@@ -123,6 +128,9 @@ export function migrateSettings(stored: unknown): Settings {
       if (typeof value === 'boolean') result.general[flag] = value;
     }
     if (general.theme === 'dark' || general.theme === 'light') result.general.theme = general.theme;
+    if (general.deletedFiles === 'trash' || general.deletedFiles === 'permanent') {
+      result.general.deletedFiles = general.deletedFiles;
+    }
   }
   return result;
 }
