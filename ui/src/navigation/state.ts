@@ -5,8 +5,10 @@ import type {
   DiskVolume,
   DuplicateScanResult,
   ExplorerResult,
+  FileScanProgress,
   JunkScanResult,
   LargeFilesResult,
+  RestoreResult,
   ScanProgress,
 } from '../types/records';
 
@@ -29,6 +31,26 @@ export interface SmartScanState {
   selectedJunkItems: string[];
   selectedDuplicates: string[];
   selectedLargeFiles: string[];
+  /** The id of the phase scan running now: what cancel_scan stops and progress reports name. */
+  scanId: string | null;
+  /** The latest progress report of that scan. */
+  progress: FileScanProgress | null;
+  /** The error of each phase that failed. */
+  failures: Partial<Record<SectionName, string>>;
+  /** A failed phase scanned again after the run. */
+  retrying: SectionName | null;
+  /** Paths the cleanup removed or moved to the Trash (and Undo did not bring back). */
+  removed: string[];
+  /** Paths the cleanup could not remove, with the reason. */
+  failedPaths: Record<string, string>;
+  undo: UndoState;
+}
+
+/** Undo of the cleanup's moves to the Trash. */
+export interface UndoState {
+  status: 'idle' | 'restoring' | 'done';
+  result: RestoreResult | null;
+  error: string | null;
 }
 
 export interface SectionCleanup {
@@ -86,6 +108,13 @@ export function initialSmartScan(): SmartScanState {
     selectedJunkItems: [],
     selectedDuplicates: [],
     selectedLargeFiles: [],
+    scanId: null,
+    progress: null,
+    failures: {},
+    retrying: null,
+    removed: [],
+    failedPaths: {},
+    undo: { status: 'idle', result: null, error: null },
   };
 }
 

@@ -8,7 +8,29 @@ const SCANNING_PHASE: Record<SectionName, SmartScanPhase> = {
 };
 
 export function isSectionScanning(state: TaskState, section: SectionName): boolean {
-  return state.smartScan.phase === SCANNING_PHASE[section];
+  return state.smartScan.phase === SCANNING_PHASE[section] || state.smartScan.retrying === section;
+}
+
+/**
+ * A failed phase can be scanned again once the run is complete, while no
+ * other scan runs and before anything was cleaned.
+ */
+export function canRetryPhase(state: TaskState, section: SectionName): boolean {
+  const scan = state.smartScan;
+  return (
+    scan.failures[section] !== undefined &&
+    scan.phase === 'complete' &&
+    scan.retrying === null &&
+    SECTIONS.every((name) => state.sectionCleanup[name].status === 'idle')
+  );
+}
+
+/** A section whose phase has not started yet. */
+export function isSectionWaiting(state: TaskState, section: SectionName): boolean {
+  const phase = state.smartScan.phase;
+  if (phase === 'idle') return true;
+  if (phase === 'complete') return false;
+  return SECTIONS.indexOf(section) > Object.values(SCANNING_PHASE).indexOf(phase);
 }
 
 export function sectionHasResult(state: TaskState, section: SectionName): boolean {

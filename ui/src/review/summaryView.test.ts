@@ -5,13 +5,23 @@ import { summaryView } from './summaryView';
 const MB100 = { value: 100, unit: 'MB' };
 
 describe('summary view', () => {
-  it('a failed junk scan reads 0 B across 0 files; the large-file row names the threshold', () => {
+  it('a failed phase shows its error and Try again instead of figures; the large-file row names the threshold', () => {
     const state = scanState({
       junkResult: null,
+      failures: { junk: 'Permission denied' },
+      duplicatesResult: { groups: [], total_duplicates: 0, total_wasted_space: 0, total_groups: 0 },
       largeFilesResult: { files: [largeFile('/a', 1), largeFile('/b', 1)], total_size: 2, total_count: 1234 },
     });
     const rows = summaryView(state, { value: 500, unit: 'MB' }).rows;
-    expect(rows.map((row) => row.found)).toEqual(['0 B across 0 files', '0 B wasted by 0 files', '1,234 files over 500 MB']);
+    expect(rows.map((row) => [row.activity, row.failure, row.canRetry])).toEqual([
+      ['failed', 'Permission denied', true],
+      ['idle', null, false],
+      ['idle', null, false],
+    ]);
+    expect(rows[2]?.found).toBe('1,234 files over 500 MB');
+    // Once something was cleaned, the failed phase is no longer scanned again.
+    const cleaned = { ...state, sectionCleanup: { ...state.sectionCleanup, 'large-files': { status: 'done' as const, result: null } } };
+    expect(summaryView(cleaned, MB100).rows[0]?.canRetry).toBe(false);
   });
 
   it.each([
@@ -21,7 +31,24 @@ describe('summary view', () => {
     const view = summaryView(scanState({ phase, junkResult: { categories: [], total_size: 2500, total_files: 1 } }), MB100);
     expect(view.hero).toEqual({ kind, found: '2.5 KB found so far...' });
     expect(view.rows.find((row) => row.section === section)?.activity).toBe('scanning');
-    expect(view.action.kind).toBe('none');
+    // Phases not started yet show no figures; the running page offers Cancel.
+    expect(view.rows.find((row) => row.section === 'large-files')?.activity).toBe('waiting');
+    expect(view.action.kind).toBe('cancel');
+  });
+
+  it('the running phase shows its own progress: files examined, and bytes compared of bytes to compare', () => {
+    const progress = { scan_id: 's', scan: 'duplicates' as const, files_scanned: 12345, current_folder: '/h/Pictures' };
+    const rows = (extra: object) =>
+      summaryView(scanState({ phase: 'scanning-duplicates', progress: { ...progress, ...extra } }), MB100).rows;
+    expect(rows({}).map((row) => row.progress)).toEqual([
+      null,
+      { files: '12,345 files examined', folder: '/h/Pictures', hashing: null },
+      null,
+    ]);
+    expect(rows({ bytes_hashed: 250_000_000, bytes_to_hash: 1_000_000_000 })[1]?.progress?.hashing).toEqual({
+      text: 'Comparing 250.0 MB of 1.0 GB (25%)',
+      percent: 25,
+    });
   });
 
   it('during a cleanup the hero spins and no action is offered', () => {
@@ -48,8 +75,8 @@ describe('summary view', () => {
       },
     });
     const view = summaryView(state, MB100);
-    expect(view.hero).toEqual({ kind: 'cleaned', text: '1.5 MB cleaned!', failures: '2 items failed' });
-    expect(view.action).toEqual({ kind: 'done' });
+    expect(view.hero).toEqual({ kind: 'cleaned', text: '1.5 MB cleaned!', failures: '2 items failed', trash: null });
+    expect(view.action).toEqual({ kind: 'done', undo: null });
     expect(view.rows.map((row) => row.cleaned)).toEqual([
       { deleted: '1.5 MB', failed: null },
       { deleted: null, failed: '2 failed' },
@@ -65,5 +92,41 @@ describe('summary view', () => {
     const view = summaryView(state, MB100);
     expect(view.rows.map((row) => row.selected)).toEqual(['0', '0', '1']);
     expect(view.hero).toEqual({ kind: 'complete', found: '0 B can be cleaned!', selected: '0 B selected' });
+  });
+
+  it('after moving files to the Trash: the note on freed space, Undo offered, then its outcome', () => {
+    const state = scanState({ reviewedSections: ['junk', 'duplicates', 'large-files'] }, {
+      sectionCleanup: {
+        junk: { status: 'done', result: { deleted_count: 1, deleted_size: 10, failed: [], trashed: [] } },
+        duplicates: { status: 'done', result: { deleted_count: 2, deleted_size: 20, failed: [], trashed: ['/d1', '/d2'] } },
+        'large-files': { status: 'idle', result: null },
+      },
+    });
+    const view = summaryView(state, MB100);
+    expect(view.hero).toMatchObject({ trash: '2 items were moved to the Trash: the space is freed when the Trash is emptied.' });
+    expect(view.action).toEqual({ kind: 'done', undo: { status: 'offered', restored: null, failed: null, failures: [] } });
+
+    const undone = scanState(
+      {
+        ...state.smartScan,
+        undo: {
+          status: 'done',
+          error: null,
+          result: { restored_count: 1, restored_size: 10, restored: ['/d1'], failed: ['/d2: A file now exists there'] },
+        },
+      },
+      { sectionCleanup: state.sectionCleanup },
+    );
+    const after = summaryView(undone, MB100);
+    expect(after.hero).toMatchObject({ trash: '1 item was moved to the Trash: the space is freed when the Trash is emptied.' });
+    expect(after.action).toEqual({
+      kind: 'done',
+      undo: {
+        status: 'done',
+        restored: 'Restored 1 item (10 B) to where it was.',
+        failed: "1 couldn't be restored",
+        failures: ['/d2: A file now exists there'],
+      },
+    });
   });
 });

@@ -4,9 +4,11 @@ import { SECTIONS, type SectionName, type TaskState } from '../navigation/state'
 import { formatSize, thresholdLabel } from '../services/sizes';
 import type { DeleteResult } from '../types/records';
 import { cleanupPlan, planIsEmpty } from './cleanupPlan';
+import { trashedPaths } from './cleanupOutcome';
 import { smartScanFigures, type SmartScanFigures } from './figures';
-import { isSectionScanning } from './navigation';
-import { formatCount } from './text';
+import { canRetryPhase, isSectionScanning, isSectionWaiting } from './navigation';
+import { progressView, type ProgressView } from './scanProgress';
+import { failureLines, formatCount } from './text';
 
 export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
   junk: { title: 'Junk Files', color: '#EF4444' },
@@ -16,7 +18,7 @@ export const SECTION_INFO: Record<SectionName, { title: string; color: string }>
 
 export type Hero =
   | { kind: 'cleaning' }
-  | { kind: 'cleaned'; text: string; failures: string | null }
+  | { kind: 'cleaned'; text: string; failures: string | null; trash: string | null }
   | { kind: 'complete'; found: string; selected: string }
   | { kind: 'scanning'; found: string };
 
@@ -41,10 +43,16 @@ export function heroView(state: TaskState, figures: SmartScanFigures): Hero {
     const results = sectionResults(state);
     const freed = results.reduce((sum, result) => sum + result.deleted_size, 0);
     const failures = results.reduce((sum, result) => sum + result.failed.length, 0);
+    const restored = new Set(state.smartScan.undo.result?.restored ?? []);
+    const trashed = trashedPaths(state).filter((path) => !restored.has(path)).length;
     return {
       kind: 'cleaned',
       text: `${formatSize(freed)} cleaned!`,
       failures: failures > 0 ? `${formatCount(failures)} items failed` : null,
+      trash:
+        trashed > 0
+          ? `${formatCount(trashed)} ${trashed === 1 ? 'item was' : 'items were'} moved to the Trash: the space is freed when the Trash is emptied.`
+          : null,
     };
   }
   if (state.smartScan.phase === 'complete') {
@@ -57,17 +65,49 @@ export function heroView(state: TaskState, figures: SmartScanFigures): Hero {
   return { kind: 'scanning', found: `${formatSize(figures.found)} found so far...` };
 }
 
+export interface UndoView {
+  status: 'offered' | 'restoring' | 'done';
+  /** After the undo: what came back, and what could not. */
+  restored: string | null;
+  failed: string | null;
+  failures: string[];
+}
+
+/** The Undo of a cleanup that moved something to the Trash; null when it moved nothing there. */
+export function undoView(state: TaskState): UndoView | null {
+  if (trashedPaths(state).length === 0) return null;
+  const { status, result, error } = state.smartScan.undo;
+  if (status !== 'done') return { status: status === 'idle' ? 'offered' : 'restoring', restored: null, failed: null, failures: [] };
+  if (error !== null || result === null) {
+    return { status, restored: null, failed: `Undo failed: ${error ?? 'no answer'}`, failures: [] };
+  }
+  const count = result.restored_count;
+  return {
+    status,
+    restored: count > 0 ? `Restored ${formatCount(count)} ${count === 1 ? 'item' : 'items'} (${formatSize(result.restored_size)}) to where ${count === 1 ? 'it was' : 'they were'}.` : null,
+    failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} couldn't be restored` : null,
+    failures: failureLines(result.failed),
+  };
+}
+
+function isScanRunning(state: TaskState): boolean {
+  const scan = state.smartScan;
+  return scan.retrying !== null || (scan.phase !== 'complete' && scan.phase !== 'idle');
+}
+
 export type SummaryAction =
   | { kind: 'none' }
-  | { kind: 'done' }
+  | { kind: 'cancel' }
+  | { kind: 'done'; undo: UndoView | null }
   | { kind: 'start-review' }
   | { kind: 'continue-review' }
   | { kind: 'clean'; label: string }
   | { kind: 'nothing-selected' };
 
 export function summaryAction(state: TaskState, figures: SmartScanFigures): SummaryAction {
+  if (isScanRunning(state)) return { kind: 'cancel' };
   if (state.smartScan.phase !== 'complete' || anySectionCleaning(state)) return { kind: 'none' };
-  if (anySectionDone(state)) return { kind: 'done' };
+  if (anySectionDone(state)) return { kind: 'done', undo: undoView(state) };
   const reviewed = state.smartScan.reviewedSections;
   if (reviewed.length === 0) return { kind: 'start-review' };
   if (SECTIONS.every((section) => reviewed.includes(section))) {
@@ -77,7 +117,7 @@ export function summaryAction(state: TaskState, figures: SmartScanFigures): Summ
   return { kind: 'continue-review' };
 }
 
-export type RowActivity = 'scanning' | 'cleaning' | 'idle';
+export type RowActivity = 'waiting' | 'scanning' | 'cleaning' | 'failed' | 'idle';
 
 export interface SectionRow {
   section: SectionName;
@@ -87,6 +127,11 @@ export interface SectionRow {
   reviewed: boolean;
   /** The found line (shown when the row is idle). */
   found: string;
+  /** While the section scans: what its scan reported last. */
+  progress: ProgressView | null;
+  /** A failed phase: its error, and whether it can be scanned again now. */
+  failure: string | null;
+  canRetry: boolean;
   /** After a cleanup of the section: what went and what failed. */
   cleaned: { deleted: string | null; failed: string | null } | null;
   /** Otherwise: the selected size, or the count when no size is selected. */
@@ -108,11 +153,17 @@ function foundText(section: SectionName, state: TaskState, largeMinSize: unknown
 export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMinSize: unknown): SectionRow[] {
   return SECTIONS.map((section) => {
     const cleanup = state.sectionCleanup[section];
+    const scan = state.smartScan;
+    const failure = scan.failures[section] ?? null;
     const activity: RowActivity = isSectionScanning(state, section)
       ? 'scanning'
-      : cleanup.status === 'cleaning'
-        ? 'cleaning'
-        : 'idle';
+      : isSectionWaiting(state, section)
+        ? 'waiting'
+        : cleanup.status === 'cleaning'
+          ? 'cleaning'
+          : failure !== null
+            ? 'failed'
+            : 'idle';
     const result = cleanup.status === 'done' ? cleanup.result : null;
     const figure = figures.sections[section];
     return {
@@ -121,6 +172,9 @@ export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMi
       activity,
       reviewed: state.smartScan.reviewedSections.includes(section),
       found: foundText(section, state, largeMinSize),
+      progress: activity === 'scanning' && scan.progress ? progressView(scan.progress) : null,
+      failure,
+      canRetry: canRetryPhase(state, section),
       cleaned: result && {
         deleted: result.deleted_count > 0 || result.failed.length === 0 ? formatSize(result.deleted_size) : null,
         failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} failed` : null,

@@ -1,11 +1,15 @@
-import { Check, LoaderCircle, Sparkles, TriangleExclamationPoint } from 'lucide-react';
+import { Check, LoaderCircle, RotateCcw, Sparkles, TriangleExclamationPoint } from 'lucide-react';
+import { useCallback, useState } from 'react';
 import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
 import type { TaskState } from '../navigation/state';
-import { summaryView, type Hero, type SectionRow, type SummaryAction } from '../review/summaryView';
+import { confirmationLines } from '../review/cleanupOutcome';
+import type { ProgressView } from '../review/scanProgress';
+import { summaryView, type Hero, type SectionRow, type SummaryAction, type UndoView } from '../review/summaryView';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import type { TaskActions } from '../tasks/actions';
 import { ErrorBanner } from '../widgets/Banners';
+import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { SectionIcon } from '../widgets/SectionIcon';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 import '../widgets/widgets.css';
@@ -26,7 +30,7 @@ export function SmartScanSummary({ tasks, actions, settings }: SmartScanSummaryP
   return (
     <div className="screen summary-screen">
       <header className="summary-header" {...{ [DRAG_REGION_ATTRIBUTE]: '' }}>
-        <button type="button" className="ui-back" onClick={actions.goHome}>
+        <button type="button" className="ui-back" onClick={actions.leaveSmartScan}>
           ← Back
         </button>
         <h1 className="summary-title">
@@ -39,11 +43,20 @@ export function SmartScanSummary({ tasks, actions, settings }: SmartScanSummaryP
       <div className="summary-content">
         <HeroArea hero={view.hero} />
         <div className="summary-rows">
-          {view.rows.map((row) => (
-            <SectionRowButton key={row.section} row={row} onOpen={() => actions.openSection(row.section)} />
-          ))}
+          {view.rows.map((row) =>
+            row.activity === 'failed' ? (
+              <FailedSectionRow key={row.section} row={row} onRetry={() => actions.retryPhase(row.section)} />
+            ) : (
+              <SectionRowButton key={row.section} row={row} onOpen={() => actions.openSection(row.section)} />
+            ),
+          )}
         </div>
-        <ActionArea action={view.action} cleaning={tasks.cleaning} actions={actions} />
+        <ActionArea
+          action={view.action}
+          cleaning={tasks.cleaning}
+          actions={actions}
+          confirmation={() => confirmationLines(tasks.smartScan, settings.general.deletedFiles)}
+        />
       </div>
     </div>
   );
@@ -66,6 +79,7 @@ function HeroArea({ hero }: { hero: Hero }) {
           </div>
           <div className="summary-hero-figure">{hero.text}</div>
           {hero.failures && <div className="summary-hero-failures">{hero.failures}</div>}
+          {hero.trash && <div className="summary-hero-sub summary-trash-note">{hero.trash}</div>}
         </div>
       );
     case 'complete':
@@ -103,6 +117,64 @@ function Dots() {
   );
 }
 
+function ScanProgressLines({ progress }: { progress: ProgressView }) {
+  return (
+    <span className="summary-progress" data-testid="scan-progress">
+      <span className="summary-progress-files">{progress.files}</span>
+      {progress.hashing && (
+        <span className="summary-progress-hashing">
+          <span
+            className="summary-progress-bar"
+            role="progressbar"
+            aria-label="Compared so far"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={progress.hashing.percent}
+          >
+            <span style={{ width: `${progress.hashing.percent}%` }} />
+          </span>
+          {progress.hashing.text}
+        </span>
+      )}
+      {progress.folder && (
+        <span className="summary-progress-folder" title={progress.folder}>
+          {progress.folder}
+        </span>
+      )}
+    </span>
+  );
+}
+
+/** A phase that failed: its error in place of figures, and a way to scan it again. */
+function FailedSectionRow({ row, onRetry }: { row: SectionRow; onRetry: () => void }) {
+  return (
+    <div
+      className="summary-row summary-row-scan-failed"
+      style={{ ['--section-color' as string]: row.color }}
+      data-section={row.section}
+      role="group"
+      aria-label={row.title}
+    >
+      <span className="summary-row-icon">
+        <SectionIcon section={row.section} size={22} />
+      </span>
+      <span className="summary-row-text">
+        <span className="summary-row-title">{row.title}</span>
+        <span className="summary-row-line summary-row-error" role="alert">
+          <TriangleExclamationPoint size={14} aria-hidden="true" />
+          <span>Scan failed: {row.failure}</span>
+        </span>
+      </span>
+      {row.canRetry && (
+        <button type="button" className="btn summary-retry" onClick={onRetry}>
+          <RotateCcw size={15} aria-hidden="true" />
+          Try again
+        </button>
+      )}
+    </div>
+  );
+}
+
 function SectionRowButton({ row, onOpen }: { row: SectionRow; onOpen: () => void }) {
   const busy = row.activity !== 'idle';
   return (
@@ -131,8 +203,10 @@ function SectionRowButton({ row, onOpen }: { row: SectionRow; onOpen: () => void
         <span className="summary-row-line">
           {row.activity === 'scanning' ? (
             <>
-              <Dots /> Scanning
+              <Dots /> Scanning...
             </>
+          ) : row.activity === 'waiting' ? (
+            'Waiting to scan'
           ) : row.activity === 'cleaning' ? (
             <>
               <Dots /> Cleaning
@@ -141,6 +215,7 @@ function SectionRowButton({ row, onOpen }: { row: SectionRow; onOpen: () => void
             row.found
           )}
         </span>
+        {row.progress && <ScanProgressLines progress={row.progress} />}
       </span>
       {!busy && (
         <span className="summary-row-side">
@@ -167,18 +242,39 @@ function SectionRowButton({ row, onOpen }: { row: SectionRow; onOpen: () => void
           )}
         </span>
       )}
-      {busy && <span className="summary-row-progress" aria-hidden="true" />}
+      {(row.activity === 'scanning' || row.activity === 'cleaning') && (
+        <span className="summary-row-progress" aria-hidden="true" />
+      )}
     </button>
   );
 }
 
-function ActionArea({ action, cleaning, actions }: { action: SummaryAction; cleaning: boolean; actions: TaskActions }) {
+interface ActionAreaProps {
+  action: SummaryAction;
+  cleaning: boolean;
+  actions: TaskActions;
+  /** What the cleanup will do, section by section, read when the dialog opens. */
+  confirmation: () => string[];
+}
+
+function ActionArea({ action, cleaning, actions, confirmation }: ActionAreaProps) {
+  const [confirming, setConfirming] = useState<string[] | null>(null);
+  const cancel = useCallback(() => setConfirming(null), []);
   switch (action.kind) {
     case 'none':
       return null;
+    case 'cancel':
+      return (
+        <div className="summary-actions">
+          <button type="button" className="btn summary-main-button" onClick={actions.cancelSmartScan}>
+            Cancel
+          </button>
+        </div>
+      );
     case 'done':
       return (
         <div className="summary-actions">
+          {action.undo && <UndoArea undo={action.undo} onUndo={actions.undoCleanup} />}
           <button type="button" className="btn btn-primary summary-main-button" onClick={actions.goHome}>
             Done
           </button>
@@ -214,7 +310,7 @@ function ActionArea({ action, cleaning, actions }: { action: SummaryAction; clea
             type="button"
             className="btn btn-primary summary-main-button"
             disabled={cleaning}
-            onClick={actions.cleanAll}
+            onClick={() => setConfirming(confirmation())}
           >
             {cleaning ? (
               <>
@@ -224,7 +320,66 @@ function ActionArea({ action, cleaning, actions }: { action: SummaryAction; clea
               action.label
             )}
           </button>
+          {confirming && (
+            <ConfirmDialog
+              title="Clean these files?"
+              cancelLabel="Cancel"
+              confirmLabel="Clean"
+              onCancel={cancel}
+              onConfirm={() => {
+                setConfirming(null);
+                actions.cleanAll();
+              }}
+            >
+              <ul className="summary-confirm-lines">
+                {confirming.map((line) => (
+                  <li key={line}>{line}</li>
+                ))}
+              </ul>
+            </ConfirmDialog>
+          )}
         </div>
       );
   }
+}
+
+function UndoArea({ undo, onUndo }: { undo: UndoView; onUndo: () => void }) {
+  if (undo.status !== 'done') {
+    return (
+      <button type="button" className="btn summary-undo-button" disabled={undo.status === 'restoring'} onClick={onUndo}>
+        {undo.status === 'restoring' ? (
+          <LoaderCircle size={16} className="summary-spin" aria-hidden="true" />
+        ) : (
+          <RotateCcw size={16} aria-hidden="true" />
+        )}
+        {undo.status === 'restoring' ? 'Restoring...' : 'Undo'}
+      </button>
+    );
+  }
+  return (
+    <div className="summary-undo-outcome" role="status">
+      {undo.restored && (
+        <div className="summary-undo-restored">
+          <Check size={16} aria-hidden="true" />
+          {undo.restored}
+        </div>
+      )}
+      {undo.failed && (
+        <div className="summary-undo-failed">
+          <TriangleExclamationPoint size={16} aria-hidden="true" />
+          <span>{undo.failed}</span>
+          {undo.failures.length > 0 && (
+            <details className="ui-banner-details">
+              <summary>Show details</summary>
+              <ul>
+                {undo.failures.map((line, index) => (
+                  <li key={index}>{line}</li>
+                ))}
+              </ul>
+            </details>
+          )}
+        </div>
+      )}
+    </div>
+  );
 }

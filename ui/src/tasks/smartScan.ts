@@ -1,45 +1,76 @@
 // Smart Scan: the three scans in sequence and the review navigation.
 //
-// Native scans cannot be cancelled, so a run that the user left by returning
-// home may still answer. Every run takes a new task generation when it starts
+// Every phase scan runs under an id of its own, so the Cancel of the running
+// page stops exactly that scan and the progress shown is that scan's alone.
+// A run left by returning home may still answer (a cancelled scan answers
+// "Scan cancelled"): every run takes a new task generation when it starts
 // (returning home takes one as well) and applies an answer only while the
 // state still carries that generation; a run left behind starts no further
 // scans.
-import { errorText, invoke } from '../bridge';
-import { idleSectionCleanup, initialSmartScan, type SectionName, type SmartScanState, type TaskState } from '../navigation/state';
+import { errorText, invoke, listen } from '../bridge';
+import {
+  idleSectionCleanup,
+  initialSmartScan,
+  returnHome,
+  SECTIONS,
+  type SectionName,
+  type SmartScanPhase,
+  type SmartScanState,
+  type TaskState,
+} from '../navigation/state';
 import * as review from '../review/navigation';
 import { runTotals } from '../review/figures';
 import { preselectSafeJunk } from '../review/junkSelection';
+import { readProgress } from '../review/scanProgress';
 import { trackEvent } from '../services/analytics';
 import { demoDuplicatesResult, demoJunkResult, demoLargeFilesResult } from '../services/demoData';
 import { delay } from '../services/demoMode';
 import { duplicateScanArgs, largeFileScanArgs } from '../services/scanArgs';
-import type { DuplicateScanResult, JunkScanResult, LargeFilesResult } from '../types/records';
+import type { Settings } from '../services/settings';
+import type { DuplicateScanResult, FileScanProgress, JunkScanResult, LargeFilesResult } from '../types/records';
 import type { TaskContext } from './context';
 
 /** Each phase stays on screen at least this long, so the run can be followed. */
 export const MIN_PHASE_MS = 1500;
+/** Progress reports arrive about ten times a second; the row is redrawn at most this often. */
+export const PROGRESS_INTERVAL_MS = 250;
 const DEMO_PHASE_MS = 500;
 
 export interface SmartScanDeps {
-  scanJunk(): Promise<JunkScanResult>;
-  scanDuplicates(args: { minSizeKb: number }): Promise<DuplicateScanResult>;
-  scanLargeFiles(args: { minSizeMb: number }): Promise<LargeFilesResult>;
+  scanJunk(args: { scanId: string }): Promise<JunkScanResult>;
+  scanDuplicates(args: { minSizeKb: number; scanId: string }): Promise<DuplicateScanResult>;
+  scanLargeFiles(args: { minSizeMb: number; scanId: string }): Promise<LargeFilesResult>;
+  cancelScan(scanId: string): Promise<unknown>;
+  /** Listens to every "scan_progress" report; answers the function that stops listening. */
+  listenProgress(handler: (payload: unknown) => void): () => void;
+  newScanId(): string;
   wait(ms: number): Promise<void>;
   now(): number;
   track: typeof trackEvent;
 }
 
+function randomScanId(): string {
+  const random =
+    typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
+      ? crypto.randomUUID()
+      : `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  return `smart-${random}`;
+}
+
 export const nativeSmartScan: SmartScanDeps = {
-  scanJunk: () => invoke<JunkScanResult>('scan_junk_files'),
+  scanJunk: (args) => invoke<JunkScanResult>('scan_junk_files', args),
   scanDuplicates: (args) => invoke<DuplicateScanResult>('scan_duplicate_files', args),
   scanLargeFiles: (args) => invoke<LargeFilesResult>('scan_large_files', args),
+  cancelScan: (scanId) => invoke('cancel_scan', { scanId }),
+  listenProgress: (handler) => listen('scan_progress', handler),
+  newScanId: randomScanId,
   wait: delay,
   now: () => Date.now(),
   track: trackEvent,
 };
 
 type ScanChange = (scan: SmartScanState) => SmartScanState;
+type Run = ReturnType<typeof runScope>;
 
 /** Applies changes to the run's state only while the run is the current one. */
 function runScope(ctx: TaskContext, generation: number) {
@@ -65,47 +96,115 @@ function beginRun(state: TaskState): TaskState {
   };
 }
 
-function withJunk(result: JunkScanResult | null): ScanChange {
-  return (scan) => ({
-    ...scan,
-    junkResult: result,
-    ...(result ? preselectSafeJunk(result) : {}),
-    phase: 'scanning-duplicates',
-  });
+type SectionResult = JunkScanResult | DuplicateScanResult | LargeFilesResult;
+
+interface PhaseSpec {
+  running: SmartScanPhase;
+  next: SmartScanPhase;
+  started: string;
+  failure: string;
+  scan(deps: SmartScanDeps, settings: Settings, scanId: string): Promise<SectionResult>;
+  store(scan: SmartScanState, result: SectionResult): SmartScanState;
 }
 
-function withDuplicates(result: DuplicateScanResult | null): ScanChange {
-  return (scan) => ({ ...scan, duplicatesResult: result, phase: 'scanning-large-files' });
-}
-
-function withLargeFiles(result: LargeFilesResult | null): ScanChange {
-  return (scan) => ({ ...scan, largeFilesResult: result, phase: 'complete' });
-}
+const PHASES: Record<SectionName, PhaseSpec> = {
+  junk: {
+    running: 'scanning-junk',
+    next: 'scanning-duplicates',
+    started: 'Scan Everything: Phase 1 - Scanning junk files',
+    failure: 'Failed to scan junk files',
+    scan: (deps, _settings, scanId) => deps.scanJunk({ scanId }),
+    store: (scan, result) => {
+      const junk = result as JunkScanResult;
+      return { ...scan, junkResult: junk, ...preselectSafeJunk(junk) };
+    },
+  },
+  duplicates: {
+    running: 'scanning-duplicates',
+    next: 'scanning-large-files',
+    started: 'Scan Everything: Phase 2 - Scanning duplicates',
+    failure: 'Failed to scan duplicates',
+    scan: (deps, settings, scanId) => deps.scanDuplicates({ ...duplicateScanArgs(settings), scanId }),
+    store: (scan, result) => ({ ...scan, duplicatesResult: result as DuplicateScanResult }),
+  },
+  'large-files': {
+    running: 'scanning-large-files',
+    next: 'complete',
+    started: 'Scan Everything: Phase 3 - Scanning large files',
+    failure: 'Failed to scan large files',
+    scan: (deps, settings, scanId) => deps.scanLargeFiles({ ...largeFileScanArgs(settings), scanId }),
+    store: (scan, result) => ({ ...scan, largeFilesResult: result as LargeFilesResult }),
+  },
+};
 
 /**
- * One phase: the scan's answer, shown no sooner than the minimum time. A
- * failure ends the phase at once and is logged; the run goes on without it.
+ * The reports of one scan, shown at most once per interval: the first at
+ * once, later ones as the newest report when the interval ends.
  */
-async function phase<T>(ctx: TaskContext, deps: SmartScanDeps, scan: () => Promise<T>, failure: string): Promise<T | null> {
+function progressFeed(deps: SmartScanDeps, run: Run, scanId: string) {
+  let cooling = false;
+  let pending: FileScanProgress | null = null;
+  const show = (progress: FileScanProgress) => {
+    run.change((scan) => (scan.scanId === scanId ? { ...scan, progress } : scan));
+    cooling = true;
+    void deps.wait(PROGRESS_INTERVAL_MS).then(() => {
+      cooling = false;
+      const latest = pending;
+      pending = null;
+      if (latest) show(latest);
+    });
+  };
+  return (payload: unknown) => {
+    const progress = readProgress(payload, scanId);
+    if (!progress) return;
+    if (cooling) pending = progress;
+    else show(progress);
+  };
+}
+
+type Outcome = { ok: true; result: SectionResult } | { ok: false; error: string };
+
+/**
+ * One phase scan under a new id, shown no sooner than the minimum time. A
+ * failure ends the phase at once and is logged.
+ */
+async function scanSection(ctx: TaskContext, deps: SmartScanDeps, run: Run, section: SectionName): Promise<Outcome> {
+  const spec = PHASES[section];
+  const scanId = deps.newScanId();
+  run.change((scan) => ({ ...scan, scanId, progress: null }));
+  const stopListening = deps.listenProgress(progressFeed(deps, run, scanId));
   try {
-    const [result] = await Promise.all([scan(), deps.wait(MIN_PHASE_MS)]);
-    return result;
+    const [result] = await Promise.all([spec.scan(deps, ctx.getSettings(), scanId), deps.wait(MIN_PHASE_MS)]);
+    return { ok: true, result };
   } catch (error) {
-    ctx.log.error(`${failure}: ${errorText(error)}`);
-    return null;
+    const text = errorText(error);
+    ctx.log.error(`${spec.failure}: ${text}`);
+    return { ok: false, error: text };
+  } finally {
+    stopListening();
+    run.change((scan) => (scan.scanId === scanId ? { ...scan, scanId: null, progress: null } : scan));
   }
 }
 
-async function runDemo(ctx: TaskContext, deps: SmartScanDeps, run: ReturnType<typeof runScope>): Promise<void> {
-  const steps: ScanChange[] = [
-    withJunk(demoJunkResult()),
-    withDuplicates(demoDuplicatesResult()),
-    withLargeFiles(demoLargeFilesResult()),
-  ];
-  for (const step of steps) {
+function storeOutcome(section: SectionName, outcome: Outcome): ScanChange {
+  return (scan) => {
+    const failures = { ...scan.failures };
+    delete failures[section];
+    if (outcome.ok) return PHASES[section].store({ ...scan, failures }, outcome.result);
+    return { ...scan, failures: { ...failures, [section]: outcome.error } };
+  };
+}
+
+async function runDemo(ctx: TaskContext, deps: SmartScanDeps, run: Run): Promise<void> {
+  const results: Record<SectionName, () => SectionResult> = {
+    junk: demoJunkResult,
+    duplicates: demoDuplicatesResult,
+    'large-files': demoLargeFilesResult,
+  };
+  for (const section of SECTIONS) {
     await deps.wait(DEMO_PHASE_MS);
     if (!run.current()) return;
-    run.change(step);
+    run.change((scan) => ({ ...PHASES[section].store(scan, results[section]()), phase: PHASES[section].next }));
   }
   ctx.log.info('Demo mode: Scan Everything Complete');
 }
@@ -128,28 +227,61 @@ export async function startSmartScan(ctx: TaskContext, deps: SmartScanDeps = nat
     return;
   }
 
-  const settings = ctx.getSettings();
-  ctx.log.info('Scan Everything: Phase 1 - Scanning junk files');
-  const junk = await phase(ctx, deps, deps.scanJunk, 'Failed to scan junk files');
-  if (!run.current()) return;
-  run.change(withJunk(junk));
-
-  ctx.log.info('Scan Everything: Phase 2 - Scanning duplicates');
-  const duplicates = await phase(ctx, deps, () => deps.scanDuplicates(duplicateScanArgs(settings)), 'Failed to scan duplicates');
-  if (!run.current()) return;
-  run.change(withDuplicates(duplicates));
-
-  ctx.log.info('Scan Everything: Phase 3 - Scanning large files');
-  const largeFiles = await phase(ctx, deps, () => deps.scanLargeFiles(largeFileScanArgs(settings)), 'Failed to scan large files');
-  if (!run.current()) return;
-  run.change(withLargeFiles(largeFiles));
-  if (largeFiles) ctx.log.info('Scan Everything: Complete');
+  for (const section of SECTIONS) {
+    ctx.log.info(PHASES[section].started);
+    const outcome = await scanSection(ctx, deps, run, section);
+    if (!run.current()) return;
+    run.change((scan) => ({ ...storeOutcome(section, outcome)(scan), phase: PHASES[section].next }));
+  }
+  const scan = ctx.getState().smartScan;
+  if (scan.largeFilesResult) ctx.log.info('Scan Everything: Complete');
 
   deps.track('scan_completed', {
     scan_type: 'smart',
     duration_ms: deps.now() - started,
-    ...runTotals({ junkResult: junk, duplicatesResult: duplicates, largeFilesResult: largeFiles }),
+    ...runTotals(scan),
   });
+}
+
+/**
+ * Scans a failed phase again once the run is complete and nothing has been
+ * cleaned; the section is then reviewed like any other.
+ */
+export async function retryPhase(ctx: TaskContext, section: SectionName, deps: SmartScanDeps = nativeSmartScan): Promise<void> {
+  const state = ctx.getState();
+  if (!review.canRetryPhase(state, section)) return;
+  const run = runScope(ctx, state.generation);
+  ctx.log.info(`Scan Everything: scanning ${section} again`);
+  run.change((latest) => ({
+    ...latest,
+    retrying: section,
+    reviewedSections: latest.reviewedSections.filter((name) => name !== section),
+  }));
+  const outcome = await scanSection(ctx, deps, run, section);
+  run.change((latest) => ({ ...storeOutcome(section, outcome)(latest), retrying: null }));
+}
+
+function stopRunningScan(ctx: TaskContext, deps: SmartScanDeps): void {
+  const scanId = ctx.getState().smartScan.scanId;
+  if (!scanId) return;
+  ctx.log.info(`Cancelling scan ${scanId}`);
+  deps.cancelScan(scanId).catch((error: unknown) => ctx.log.warn(`Failed to cancel scan ${scanId}: ${errorText(error)}`));
+}
+
+/**
+ * The Cancel of a running scan: stops it natively. During the run this
+ * leaves for the home screen; a phase scanned again just keeps a failure.
+ */
+export function cancelSmartScan(ctx: TaskContext, deps: SmartScanDeps = nativeSmartScan): void {
+  const retrying = ctx.getState().smartScan.retrying !== null;
+  stopRunningScan(ctx, deps);
+  if (!retrying) ctx.update(returnHome);
+}
+
+/** Leaving the run: a scan still running is stopped, as nothing would show its answer. */
+export function leaveSmartScan(ctx: TaskContext, deps: SmartScanDeps = nativeSmartScan): void {
+  stopRunningScan(ctx, deps);
+  ctx.update(returnHome);
 }
 
 export function startReview(ctx: TaskContext): void {

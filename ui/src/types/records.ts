@@ -64,7 +64,28 @@ export interface JunkScanResult {
 export interface DeleteResult {
   deleted_count: number;
   deleted_size: number;
+  /** "{path}: {reason}" for each path that stayed. */
   failed: string[];
+  /** The paths moved to the Trash, as sent (empty for a permanent removal). */
+  trashed?: string[];
+}
+
+export interface RestoreResult {
+  restored_count: number;
+  restored_size: number;
+  restored: string[];
+  failed: string[];
+}
+
+/** A "scan_progress" report of a Smart Scan phase started with a scan id. */
+export interface FileScanProgress {
+  scan_id: string;
+  scan: 'junk' | 'large_files' | 'duplicates';
+  files_scanned: number;
+  current_folder: string;
+  /** Duplicates only. */
+  bytes_hashed?: number;
+  bytes_to_hash?: number;
 }
 
 export interface LargeFile {
