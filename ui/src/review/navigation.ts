@@ -1,5 +1,6 @@
 // Moving between the Smart Scan summary and the three review screens.
 import { SECTIONS, type SectionName, type SmartScanPhase, type SmartScanState, type TaskState } from '../navigation/state';
+import { dropRemoved } from './removedEntries';
 
 const SCANNING_PHASE: Record<SectionName, SmartScanPhase> = {
   junk: 'scanning-junk',
@@ -106,7 +107,13 @@ export function backToSummary(state: TaskState, section: SectionName): TaskState
   return showSummary(markReviewed(state, section));
 }
 
-/** A change of the Smart Scan fields, applied to the latest task state. */
+/**
+ * A change of the Smart Scan selection, applied to the latest task state;
+ * whatever a cleanup removed drops out of it.
+ */
 export function changeScan(change: (scan: SmartScanState) => Partial<SmartScanState>) {
-  return (state: TaskState): TaskState => ({ ...state, smartScan: { ...state.smartScan, ...change(state.smartScan) } });
+  return (state: TaskState): TaskState => ({
+    ...state,
+    smartScan: dropRemoved({ ...state.smartScan, ...change(state.smartScan) }),
+  });
 }

@@ -15,6 +15,7 @@ import {
   type AppliedStrategy,
 } from '../review/keepStrategy';
 import { changeScan } from '../review/navigation';
+import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
 import { formatCount, isIconUrl, isPreviewable } from '../review/text';
 import { DEMO_HOME } from '../services/demoData';
 import { createLogger } from '../services/logger';
@@ -23,7 +24,7 @@ import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import type { DuplicateGroup } from '../types/records';
 import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
-import { Checkbox } from '../widgets/Checkbox';
+import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { FileIcon } from '../widgets/FileIcon';
 import { KeepSelector } from '../widgets/KeepSelector';
 import { RevealButton } from '../widgets/RevealButton';
@@ -45,6 +46,11 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
   const groups = result?.groups ?? [];
   const selected = useMemo(() => new Set(scan.selectedDuplicates), [scan.selectedDuplicates]);
   const active = groups.find((group) => group.id === tasks.activeDuplicateGroup) ?? null;
+  const removed = useMemo(() => new Set(scan.removed), [scan.removed]);
+  // The keep strategies choose among the copies still there.
+  const remaining = useMemo(() => groups.map((group) => remainingGroup(group, removed)), [groups, removed]);
+  const cleanup = tasks.sectionCleanup.duplicates.result;
+  const trashed = useMemo(() => new Set(cleanup?.trashed ?? []), [cleanup]);
 
   useFirstDisplay(() => {
     log.info(`Duplicates page viewed - ${groups.length} groups, ${result?.total_wasted_space ?? 0} bytes wasted`);
@@ -69,7 +75,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
       banners={
         <>
           <ErrorBanner error={tasks.error} />
-          <CleanupBanner result={tasks.deleteResult} texts={FILES_BANNER} />
+          <CleanupBanner result={cleanup} texts={FILES_BANNER} />
         </>
       }
     >
@@ -104,13 +110,14 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                   </div>
                 </div>
                 <KeepSelector
-                  strategy={listStrategy(groups, selected)}
-                  onChoose={(choice) => changeSelection(() => applyListStrategy(groups, choice))}
+                  strategy={listStrategy(remaining, selected)}
+                  onChoose={(choice) => changeSelection(() => applyListStrategy(remaining, choice))}
                 />
               </div>
               <div className="review-list">
-                {groups.map((group) => {
+                {groups.map((group, index) => {
                   const first = group.files[0];
+                  const left = remaining[index] ?? group;
                   const isActive = group.id === active?.id;
                   const marked = group.files.some((file) => selected.has(file.path));
                   return (
@@ -137,7 +144,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                           {group.file_count} copies • {group.size_formatted} each
                         </span>
                       </span>
-                      <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(group, selected)]}</span>
+                      <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
                       <span className="review-chevron" aria-hidden="true">
                         ›
                       </span>
@@ -152,7 +159,10 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                   key={active.id}
                   group={active}
                   selected={selected}
-                  onChoose={(choice) => changeSelection((current) => applyGroupStrategy(current, active, choice))}
+                  fateOf={(path) => entryFate(scan, trashed, path)}
+                  onChoose={(choice) =>
+                    changeSelection((current) => applyGroupStrategy(current, remainingGroup(active, removed), choice))
+                  }
                   onToggle={(path) => changeSelection((current) => togglePath(current, path))}
                 />
               ) : (
@@ -172,12 +182,14 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
 interface GroupDetailProps {
   group: DuplicateGroup;
   selected: ReadonlySet<string>;
+  fateOf: (path: string) => EntryFate;
   onChoose: (choice: AppliedStrategy) => void;
   onToggle: (path: string) => void;
 }
 
-function GroupDetail({ group, selected, onChoose, onToggle }: GroupDetailProps) {
+function GroupDetail({ group, selected, fateOf, onChoose, onToggle }: GroupDetailProps) {
   const files = filesByCreation(group);
+  const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
   return (
     <>
       <ImagePreview group={group} />
@@ -189,9 +201,9 @@ function GroupDetail({ group, selected, onChoose, onToggle }: GroupDetailProps) 
             <span>{group.file_count} copies</span>
           </div>
         </div>
-        <KeepSelector strategy={groupStrategy(group, selected)} onChoose={onChoose} />
+        <KeepSelector strategy={groupStrategy(left, selected)} onChoose={onChoose} />
       </div>
-      {removesEveryCopy(group, selected) && (
+      {removesEveryCopy(left, selected) && (
         <div className="review-keep-warning" role="status">
           <TriangleExclamationPoint size={14} aria-hidden="true" />
           Every copy is selected: none of them will be kept.
@@ -206,25 +218,33 @@ function GroupDetail({ group, selected, onChoose, onToggle }: GroupDetailProps) 
         </div>
         {files.map((file, index) => {
           const isSelected = selected.has(file.path);
+          const fate = fateOf(file.path);
           const badge = files.length > 1 ? (index === files.length - 1 ? 'Newest' : index === 0 ? 'Oldest' : null) : null;
           return (
             <div
               key={file.path}
-              className={`review-table-row duplicates-grid${isSelected ? ' review-table-row-selected' : ''}`}
+              className={`review-table-row duplicates-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
               data-path={file.path}
               onClick={() => onToggle(file.path)}
             >
-              <Checkbox label={`Delete ${file.name}`} checked={isSelected} onToggle={() => onToggle(file.path)} />
+              <EntryCheckbox
+                fate={fate}
+                label={`Delete ${file.name}`}
+                checked={isSelected}
+                onToggle={() => onToggle(file.path)}
+              />
               <div className="review-item" style={{ padding: 0, cursor: 'inherit' }}>
                 <FileIcon icon={file.icon} isPicture={isIconUrl(file.icon)} />
                 <div className="review-item-text">
                   <div className="review-item-name" title={file.path}>
                     {file.name}
                     {badge && <span className={`ui-badge ${badge === 'Newest' ? 'ui-badge-accent' : ''}`}>{badge}</span>}
+                    <EntryFateTag fate={fate} />
                   </div>
                   <div className="review-item-path" title={file.path}>
                     {file.path}
                   </div>
+                  <EntryFailure fate={fate} />
                 </div>
               </div>
               <span className="review-cell-muted">{file.created}</span>

@@ -1,5 +1,5 @@
 import { File, Folder, TriangleExclamationPoint } from 'lucide-react';
-import { useCallback, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import type { TaskState } from '../navigation/state';
 import { junkFigure } from '../review/figures';
 import {
@@ -11,6 +11,7 @@ import {
   type JunkSelection,
 } from '../review/junkSelection';
 import { changeScan } from '../review/navigation';
+import { entryFate, remainingCategory, type EntryFate } from '../review/removedEntries';
 import { fileCount, formatCount } from '../review/text';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
@@ -18,8 +19,8 @@ import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import type { JunkCategory } from '../types/records';
 import { CleanupBanner, ErrorBanner, JUNK_BANNER } from '../widgets/Banners';
-import { Checkbox } from '../widgets/Checkbox';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 
@@ -42,6 +43,8 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
   const categories = result?.categories ?? [];
   const active = categories.find((category) => category.id === tasks.activeJunkCategory) ?? null;
   const [confirming, setConfirming] = useState<JunkCategory | null>(null);
+  const removed = useMemo(() => new Set(scan.removed), [scan.removed]);
+  const cleanup = tasks.sectionCleanup.junk.result;
 
   useFirstDisplay(() => {
     log.info(`Junk Scanner page viewed - ${categories.length} categories, ${result?.total_size ?? 0} bytes total`);
@@ -53,7 +56,8 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
     [actions],
   );
 
-  const requestCategoryToggle = (category: JunkCategory) => {
+  const requestCategoryToggle = (shown: JunkCategory) => {
+    const category = remainingCategory(shown, removed);
     if (needsConfirmation(category, scan)) {
       log.debug(`Showing confirmation for at-risk category: ${category.id}`);
       setConfirming(category);
@@ -84,7 +88,7 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
       banners={
         <>
           <ErrorBanner error={tasks.error} />
-          <CleanupBanner result={tasks.deleteResult} texts={JUNK_BANNER} />
+          <CleanupBanner result={cleanup} texts={JUNK_BANNER} />
         </>
       }
     >
@@ -97,12 +101,17 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
           </div>
           <div className="review-list">
             {categories.map((category) => {
-              const state = categorySelection(category, scan);
+              const state = categorySelection(remainingCategory(category, removed), scan);
               const isActive = category.id === active?.id;
+              // A category whose every item went is shown as removed as a whole.
+              const fate: EntryFate =
+                category.items.length > 0 && category.items.every((item) => removed.has(item.path))
+                  ? { kind: 'removed', trashed: false }
+                  : { kind: 'present' };
               return (
                 <div
                   key={category.id}
-                  className={`review-row${isActive ? ' review-row-active' : ''}`}
+                  className={`review-row${isActive ? ' review-row-active' : ''}${fateClass(fate)}`}
                   role="button"
                   tabIndex={0}
                   aria-current={isActive || undefined}
@@ -112,7 +121,8 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
                     if (event.key === 'Enter') actions.update((s) => ({ ...s, activeJunkCategory: category.id }));
                   }}
                 >
-                  <Checkbox
+                  <EntryCheckbox
+                    fate={fate}
                     label={`Select ${category.name}`}
                     checked={state === 'full'}
                     partial={state === 'partial'}
@@ -128,7 +138,10 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
                         <TriangleExclamationPoint size={14} className="review-row-warning" aria-label="Review before removing" />
                       )}
                     </span>
-                    <span className="review-row-sub">{categoryLine(category)}</span>
+                    <span className="review-row-sub">
+                      {categoryLine(category)}
+                      <EntryFateTag fate={fate} />
+                    </span>
                   </span>
                   <span className="review-chevron" aria-hidden="true">
                     ›
@@ -141,7 +154,7 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
 
         <section className="review-panel" aria-label="Category details">
           {active ? (
-            <CategoryDetail category={active} selection={scan} changeSelection={changeSelection} />
+            <CategoryDetail category={active} scan={scan} removed={removed} changeSelection={changeSelection} />
           ) : (
             <div className="review-placeholder">
               <span className="review-placeholder-picture">👈</span>
@@ -171,12 +184,16 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
 
 interface CategoryDetailProps {
   category: JunkCategory;
-  selection: JunkSelection;
+  scan: TaskState['smartScan'];
+  removed: ReadonlySet<string>;
   changeSelection: (change: (selection: JunkSelection) => JunkSelection) => void;
 }
 
-function CategoryDetail({ category, selection, changeSelection }: CategoryDetailProps) {
-  const toggle = (path: string) => changeSelection((current) => toggleItem(category, path, current));
+const NOTHING_TRASHED: ReadonlySet<string> = new Set();
+
+function CategoryDetail({ category, scan, removed, changeSelection }: CategoryDetailProps) {
+  const remaining = remainingCategory(category, removed);
+  const toggle = (path: string) => changeSelection((current) => toggleItem(remaining, path, current));
   return (
     <>
       <div className="review-detail-head">
@@ -206,11 +223,15 @@ function CategoryDetail({ category, selection, changeSelection }: CategoryDetail
         </div>
       ) : (
         <div className="review-list">
-          {category.items.map((item) => (
-            <div key={item.path} className="review-item" data-path={item.path} onClick={() => toggle(item.path)}>
-              <Checkbox
+          {category.items.map((item) => {
+            // Junk is never moved to the Trash.
+            const fate = entryFate(scan, NOTHING_TRASHED, item.path);
+            return (
+            <div key={item.path} className={`review-item${fateClass(fate)}`} data-path={item.path} onClick={() => toggle(item.path)}>
+              <EntryCheckbox
+                fate={fate}
                 label={`Select ${item.name}`}
-                checked={isItemSelected(category, item, selection)}
+                checked={isItemSelected(remaining, item, scan)}
                 onToggle={() => toggle(item.path)}
               />
               {item.is_directory ? (
@@ -221,14 +242,17 @@ function CategoryDetail({ category, selection, changeSelection }: CategoryDetail
               <div className="review-item-text">
                 <div className="review-item-name" title={item.path}>
                   {item.name}
+                  <EntryFateTag fate={fate} />
                 </div>
                 <div className="review-item-path" title={item.path}>
                   {item.path}
                 </div>
+                <EntryFailure fate={fate} />
               </div>
               <span className="review-item-size">{formatSize(item.size)}</span>
             </div>
-          ))}
+            );
+          })}
         </div>
       )}
     </>

@@ -5,13 +5,14 @@ import { largeFilesFigure } from '../review/figures';
 import { togglePath } from '../review/keepStrategy';
 import { isLargeFileSort, sortLargeFiles, SORT_OPTIONS, type LargeFileSort } from '../review/largeFileSort';
 import { changeScan } from '../review/navigation';
+import { entryFate } from '../review/removedEntries';
 import { formatCount } from '../review/text';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize, thresholdLabel } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
-import { Checkbox } from '../widgets/Checkbox';
+import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { FileIcon } from '../widgets/FileIcon';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
@@ -32,6 +33,8 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
   const [order, setOrder] = useState<LargeFileSort>('size-desc');
   const files = useMemo(() => sortLargeFiles(result?.files ?? [], order), [result, order]);
   const selected = useMemo(() => new Set(scan.selectedLargeFiles), [scan.selectedLargeFiles]);
+  const cleanup = tasks.sectionCleanup['large-files'].result;
+  const trashed = useMemo(() => new Set(cleanup?.trashed ?? []), [cleanup]);
 
   useFirstDisplay(() => {
     log.info(`Large Files page viewed - ${result?.files.length ?? 0} files found`);
@@ -56,7 +59,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
       banners={
         <>
           <ErrorBanner error={tasks.error} />
-          <CleanupBanner result={tasks.deleteResult} texts={BANNER} />
+          <CleanupBanner result={cleanup} texts={BANNER} />
         </>
       }
     >
@@ -102,22 +105,30 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
             </div>
             {files.map((file) => {
               const isSelected = selected.has(file.path);
+              const fate = entryFate(scan, trashed, file.path);
               return (
                 <div
                   key={file.path}
-                  className={`review-table-row large-grid${isSelected ? ' review-table-row-selected' : ''}`}
+                  className={`review-table-row large-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
                   data-path={file.path}
                   onClick={() => toggle(file.path)}
                 >
-                  <Checkbox label={`Delete ${file.name}`} checked={isSelected} onToggle={() => toggle(file.path)} />
+                  <EntryCheckbox
+                    fate={fate}
+                    label={`Delete ${file.name}`}
+                    checked={isSelected}
+                    onToggle={() => toggle(file.path)}
+                  />
                   <FileIcon icon={file.icon} isPicture={file.icon.startsWith('data:')} />
                   <div className="review-item-text">
                     <div className="review-item-name" title={file.path}>
                       {file.name}
+                      <EntryFateTag fate={fate} />
                     </div>
                     <div className="review-item-path" title={file.path}>
                       {file.path}
                     </div>
+                    <EntryFailure fate={fate} />
                   </div>
                   <span className="review-cell-muted">{file.last_accessed}</span>
                   <span className="review-cell-size">{file.size_formatted}</span>

@@ -27,12 +27,15 @@ export const JUNK_BANNER: CleanupBannerTexts = {
 };
 
 export const FILES_BANNER: CleanupBannerTexts = {
-  deleted: (result) => `Deleted ${formatSize(result.deleted_size)} (${result.deleted_count} files)`,
+  deleted: (result) =>
+    result.trashed && result.trashed.length > 0
+      ? `Moved ${formatSize(result.deleted_size)} to the Trash (${result.deleted_count} files)`
+      : `Deleted ${formatSize(result.deleted_size)} (${result.deleted_count} files)`,
   failed: (count) => `${formatCount(count)} files couldn't be deleted`,
   details: false,
 };
 
-/** What the last cleanup did, shown on a review screen opened after it. */
+/** What the cleanup did to this screen's section, shown on the screen opened after it. */
 export function CleanupBanner({ result, texts }: { result: DeleteResult | null; texts: CleanupBannerTexts }) {
   if (!result) return null;
   return (
