@@ -15,6 +15,7 @@ import {
   type AppliedStrategy,
 } from '../review/keepStrategy';
 import { changeScan } from '../review/navigation';
+import { createPreviewLoader, type PreviewLoader } from '../review/previewLoader';
 import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
 import { formatCount, isIconUrl, isPreviewable } from '../review/text';
 import { DEMO_HOME } from '../services/demoData';
@@ -50,6 +51,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
   // The keep strategies choose among the copies still there.
   const remaining = useMemo(() => groups.map((group) => remainingGroup(group, removed)), [groups, removed]);
   const cleanup = tasks.sectionCleanup.duplicates.result;
+  const previews = useMemo(() => createPreviewLoader((path) => invoke('read_image_base64', { path })), []);
   const trashed = useMemo(() => new Set(cleanup?.trashed ?? []), [cleanup]);
 
   useFirstDisplay(() => {
@@ -160,6 +162,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                   group={active}
                   selected={selected}
                   fateOf={(path) => entryFate(scan, trashed, path)}
+                  previews={previews}
                   onChoose={(choice) =>
                     changeSelection((current) => applyGroupStrategy(current, remainingGroup(active, removed), choice))
                   }
@@ -183,16 +186,17 @@ interface GroupDetailProps {
   group: DuplicateGroup;
   selected: ReadonlySet<string>;
   fateOf: (path: string) => EntryFate;
+  previews: PreviewLoader;
   onChoose: (choice: AppliedStrategy) => void;
   onToggle: (path: string) => void;
 }
 
-function GroupDetail({ group, selected, fateOf, onChoose, onToggle }: GroupDetailProps) {
+function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle }: GroupDetailProps) {
   const files = filesByCreation(group);
   const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
   return (
     <>
-      <ImagePreview group={group} />
+      <ImagePreview group={group} loader={previews} />
       <div className="review-detail-head">
         <div style={{ flex: 1, minWidth: 0 }}>
           <h2>{group.preview_name}</h2>
@@ -260,7 +264,7 @@ function GroupDetail({ group, selected, fateOf, onChoose, onToggle }: GroupDetai
 type Preview = { state: 'none' } | { state: 'loading' } | { state: 'shown'; src: string };
 
 /** The first copy of a picture group, fetched through the native side. */
-function ImagePreview({ group }: { group: DuplicateGroup }) {
+function ImagePreview({ group, loader }: { group: DuplicateGroup; loader: PreviewLoader }) {
   const path = group.files[0]?.path ?? null;
   const wanted = isPreviewable(group.preview_name) && path !== null;
   const [preview, setPreview] = useState<Preview>({ state: 'none' });
@@ -274,20 +278,22 @@ function ImagePreview({ group }: { group: DuplicateGroup }) {
       setPreview({ state: 'shown', src: DEMO_PREVIEW });
       return;
     }
-    let stale = false;
+    const cached = loader.cached(path);
+    if (cached !== undefined) {
+      setPreview({ state: 'shown', src: cached });
+      return;
+    }
     setPreview({ state: 'loading' });
-    invoke<string>('read_image_base64', { path })
-      .then((src) => {
-        if (!stale) setPreview(typeof src === 'string' ? { state: 'shown', src } : { state: 'none' });
-      })
-      .catch((error: unknown) => {
-        console.error('Failed to load image preview:', errorText(error));
-        if (!stale) setPreview({ state: 'none' });
-      });
-    return () => {
-      stale = true;
-    };
-  }, [wanted, path]);
+    // Leaving the group drops its answer: the next group's picture never waits for it.
+    return loader.load(path, (answer) => {
+      if (answer.kind === 'shown') {
+        setPreview({ state: 'shown', src: answer.src });
+        return;
+      }
+      console.error('Failed to load image preview:', errorText(answer.error));
+      setPreview({ state: 'none' });
+    });
+  }, [wanted, path, loader]);
 
   if (!wanted) return null;
   return (

@@ -1,0 +1,59 @@
+import { describe, expect, it, vi } from 'vitest';
+import { deferred, settle } from '../tasks/testContext';
+import { createPreviewLoader, type PreviewAnswer } from './previewLoader';
+
+function reads() {
+  const pending = new Map<string, ReturnType<typeof deferred<unknown>>>();
+  const read = vi.fn((path: string) => {
+    const answer = deferred<unknown>();
+    pending.set(path, answer);
+    return answer.promise;
+  });
+  return { read, answer: (path: string) => pending.get(path)! };
+}
+
+describe('preview loader', () => {
+  it('a later group is drawn as soon as its own picture arrives; the superseded answer is dropped but kept', async () => {
+    const { read, answer } = reads();
+    const loader = createPreviewLoader(read);
+    const shown: [string, PreviewAnswer][] = [];
+    const leaveFirst = loader.load('/big.png', (a) => shown.push(['/big.png', a]));
+    leaveFirst();
+    loader.load('/small.png', (a) => shown.push(['/small.png', a]));
+
+    answer('/small.png').resolve('data:small');
+    await settle();
+    expect(shown).toEqual([['/small.png', { kind: 'shown', src: 'data:small' }]]);
+
+    answer('/big.png').resolve('data:big');
+    await settle();
+    expect(shown).toHaveLength(1);
+    // Back to the first group: its picture is there at once, not asked for again.
+    expect(loader.cached('/big.png')).toBe('data:big');
+    expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it('asks once for a picture already on its way, and forgets failures', async () => {
+    const { read, answer } = reads();
+    const loader = createPreviewLoader(read);
+    const show = vi.fn();
+    loader.load('/a.png', () => {})();
+    loader.load('/a.png', show);
+    expect(read).toHaveBeenCalledTimes(1);
+    answer('/a.png').reject('Permission denied');
+    await settle();
+    expect(show).toHaveBeenCalledWith({ kind: 'failed', error: 'Permission denied' });
+    expect(loader.cached('/a.png')).toBeUndefined();
+    loader.load('/a.png', show);
+    expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps only the most recent pictures', async () => {
+    const loader = createPreviewLoader(async (path) => `data:${path}`, 2);
+    for (const path of ['/1', '/2', '/1', '/3']) {
+      loader.load(path, () => {});
+      await settle();
+    }
+    expect(['/1', '/2', '/3'].map((path) => loader.cached(path))).toEqual(['data:/1', undefined, 'data:/3']);
+  });
+});
