@@ -8,6 +8,27 @@
 
 namespace pelmora::duplicates {
 
+namespace {
+
+// Reads until `into` is full: from `offset` when given (the file position
+// stays), else from the file position.
+bool fill(int fd, std::span<char> into, std::optional<uint64_t> offset) {
+    while (!into.empty()) {
+        ssize_t n = offset ? ::pread(fd, into.data(), into.size(), static_cast<off_t>(*offset))
+                           : ::read(fd, into.data(), into.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        into = into.subspan(static_cast<size_t>(n));
+        if (offset) *offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 ContentFile::ContentFile(const char* path, LastLink link) {
     // Non-blocking, so a named pipe or device that replaced a file since the
     // walk opens without waiting for a writer or a carrier; regular files read
@@ -39,19 +60,12 @@ bool ContentFile::seek(uint64_t offset) {
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-bool ContentFile::feed(Sha256& state, std::span<char> buffer, uint64_t count) {
-    while (count > 0) {
-        size_t want = count < buffer.size() ? static_cast<size_t>(count) : buffer.size();
-        ssize_t n = ::read(fd_, buffer.data(), want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        state.update(buffer.data(), static_cast<size_t>(n));
-        count -= static_cast<uint64_t>(n);
-    }
-    return true;
+bool ContentFile::read_exact(std::span<char> into) {
+    return fill(fd_, into, std::nullopt);
+}
+
+bool ContentFile::read_at(uint64_t offset, std::span<char> into) {
+    return fill(fd_, into, offset);
 }
 
 std::optional<FileFacts> ContentFile::facts() const {

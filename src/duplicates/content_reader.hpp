@@ -2,11 +2,11 @@
 // Reading file contents for digests without disturbing them: access times
 // stay as they were where the file's owner allows it, so the scan does not
 // change the times it reports and sorts by.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "duplicates/sha256.hpp"
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::duplicates {
@@ -35,9 +35,24 @@ public:
     // Tells the kernel that the rest of the file from `offset` is read once, in order.
     void advise_sequential(uint64_t offset);
     bool seek(uint64_t offset);
-    // Feeds the next `count` bytes into `state`, using `buffer` for the reads;
-    // false on a read error or when the file ends before them.
-    bool feed(Sha256& state, std::span<char> buffer, uint64_t count);
+    // Fills `into` with the next bytes; false on a read error or when the
+    // file ends before it is full.
+    bool read_exact(std::span<char> into);
+    // Fills `into` with the bytes from `offset` on, leaving the position alone.
+    bool read_at(uint64_t offset, std::span<char> into);
+    // Feeds the next `count` bytes into `state` (anything with
+    // update(data, length)), using `buffer` for the reads.
+    template <class State>
+    bool feed(State& state, std::span<char> buffer, uint64_t count) {
+        while (count > 0) {
+            std::span<char> part =
+                buffer.first(static_cast<size_t>(std::min<uint64_t>(count, buffer.size())));
+            if (!read_exact(part)) return false;
+            state.update(part.data(), part.size());
+            count -= part.size();
+        }
+        return true;
+    }
     std::optional<FileFacts> facts() const;
 
 private:

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <tuple>
+
+#include "duplicates/byte_comparison.hpp"
 
 namespace pelmora::duplicates {
 
@@ -29,41 +32,15 @@ struct Unit {
     size_t shown = 0;      // the candidate it is listed under
     size_t read_from = 0;  // the candidate it is opened through
     State state = State::Skipped;
-    Digest digest{};                  // first-block digest while Partial, whole digest once Complete
-    std::optional<Sha256> rest;       // the digest state after the first block, while Partial
+    Hash128 head{};                   // first-block hash while Partial, whole-content hash once Complete
+    Hash128 tail{};                   // hash of the last block, for files beyond one block
+    std::optional<FastHash> rest;     // the hash state after the first block, while Partial
     std::optional<ContentFile> open;  // the file, still open after its first block
     FileFacts facts;                  // read on opening, before any content
     uint64_t bytes_read = 0;          // of its content, for the progress figures
+
+    auto key() const { return std::tie(head, tail); }
 };
-
-// A file opened again as the walk saw it, with what it was like before reading.
-struct Opened {
-    ContentFile in;
-    FileFacts facts;
-};
-
-bool same_as_walked(const FileFacts& now, const Candidate& walked) {
-    bool same_file = walked.inode == 0 || (now.ino == walked.inode && now.dev == walked.device);
-    return now.type == platform::EntryType::Regular && now.size == walked.size && same_file;
-}
-
-// Opens `walked` and checks that it is still the regular file the walk saw;
-// a link, pipe or device put in its place, or a file of another size, is
-// never read. Only a path whose walked entry was itself a link follows one.
-std::optional<Opened> open_as_walked(const Candidate& walked) {
-    ContentFile in(walked.path.c_str(), walked.is_link ? LastLink::Follow : LastLink::Refuse);
-    if (!in.is_open()) return std::nullopt;
-    auto facts = in.facts();
-    if (!facts || !same_as_walked(*facts, walked)) return std::nullopt;
-    return Opened{std::move(in), *facts};
-}
-
-// False when the file changed while it was read (in length or content, as far
-// as its modification time tells).
-bool unchanged_since(const ContentFile& in, const FileFacts& before) {
-    auto now = in.facts();
-    return now && now->size == before.size && now->mtime == before.mtime;
-}
 
 // The positions [begin, end) in the size-sorted order of one size shared by
 // two or more paths.
@@ -75,8 +52,8 @@ struct SizeRun {
 
 class Scan {
 public:
-    Scan(const std::vector<Candidate>& candidates, const ScanControl& control)
-        : candidates_(candidates), control_(control), order_(size_order()) {}
+    Scan(const std::vector<Candidate>& candidates, const ScanControl& control, FastHashSeam seam)
+        : candidates_(candidates), control_(control), seam_(seam), order_(size_order()) {}
 
     std::vector<IdenticalSet> run() {
         std::vector<SizeRun> runs = shared_sizes();
@@ -105,6 +82,7 @@ public:
 private:
     const std::vector<Candidate>& candidates_;
     const ScanControl& control_;
+    FastHashSeam seam_;
     std::vector<size_t> order_;
     std::atomic<int> keep_open_left_{kKeptOpen};
 
@@ -112,6 +90,8 @@ private:
         thread_local std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
         return {buffer.get(), kChunkBytes};
     }
+
+    Hash128 seen(const Hash128& hash) const { return seam_ ? seam_(hash) : hash; }
 
     static bool same_file(const Candidate& a, const Candidate& b) {
         return a.inode != 0 && a.inode == b.inode && a.device == b.device;
@@ -171,7 +151,7 @@ private:
         return units;
     }
 
-    // Reads, digests and sets aside what one size's files have in common.
+    // Reads, hashes, compares and sets aside what one size's files have in common.
     std::vector<IdenticalSet> settle(const SizeRun& run) {
         std::vector<Unit> units = units_of(run);
         // Paths of one file alone (a folder reached twice) need no reading.
@@ -185,20 +165,36 @@ private:
             for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.bytes_read);
         }
         if (control_.stopped()) return {};
+        std::vector<std::vector<Unit*>> alike;
+        for_each_shared_hash(
+            units, [&](std::span<Unit* const> same) { alike.emplace_back(same.begin(), same.end()); });
+        std::vector<std::vector<IdenticalSet>> found(alike.size());
+        tbb::parallel_for(size_t{0}, alike.size(), [&](size_t a) { found[a] = compare_bytes(alike[a]); });
         std::vector<IdenticalSet> sets;
-        for_each_shared_digest(units, [&](std::span<Unit* const> same) {
+        for (auto& some : found) {
+            for (auto& set : some) sets.push_back(std::move(set));
+        }
+        return sets;
+    }
+
+    // The sets of byte-identical content among units whose hashes agree.
+    std::vector<IdenticalSet> compare_bytes(const std::vector<Unit*>& same) const {
+        std::vector<ReadFile> files;
+        for (const Unit* unit : same) files.push_back({&candidates_[unit->read_from], unit->facts});
+        std::vector<IdenticalSet> sets;
+        for (const EqualFiles& equal : split_by_bytes(files, control_)) {
             IdenticalSet& set = sets.emplace_back();
-            set.digest = same.front()->digest;
-            for (const Unit* unit : same)
-                set.members.push_back({.candidate = unit->shown, .facts = unit->facts});
+            set.digest = equal.digest;
+            for (size_t f : equal.files)
+                set.members.push_back({.candidate = same[f]->shown, .facts = same[f]->facts});
             std::ranges::sort(set.members, {}, &IdenticalMember::candidate);
-        });
+        }
         return sets;
     }
 
     // Feeds the next `count` bytes of `in` in slices, counting them, and
     // gives up between slices once the scan is told to stop.
-    bool feed(Unit& unit, ContentFile& in, Sha256& state, uint64_t count) {
+    bool feed(Unit& unit, ContentFile& in, FastHash& state, uint64_t count) {
         std::span<char> buffer = thread_buffer();
         while (count > 0) {
             if (control_.stopped()) return false;
@@ -217,10 +213,18 @@ private:
         auto opened = open_as_walked(file);
         if (!opened) return;
         unit.facts = opened->facts;
-        Sha256 state;
+        FastHash state;
         if (!feed(unit, opened->in, state, std::min<uint64_t>(file.size, kFirstBlockBytes))) return;
         if (file.size > kFirstBlockBytes) {
-            unit.digest = state.peek();
+            // Copies that differ only near the end (an edited trailer, a
+            // re-saved tag) part here without being read whole. Read apart
+            // from the hash, which takes these bytes again in order.
+            const size_t tail_bytes =
+                static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes));
+            std::span<char> tail = thread_buffer().first(tail_bytes);
+            if (!opened->in.read_at(file.size - tail_bytes, tail)) return;
+            unit.tail = seen(fast_hash(tail.data(), tail.size()));
+            unit.head = seen(state.peek());
             unit.rest = std::move(state);
             unit.state = Unit::State::Partial;
             if (keep_open_left_.fetch_sub(1) > 0) {
@@ -231,7 +235,7 @@ private:
             return;
         }
         if (!unchanged_since(opened->in, unit.facts)) return;
-        unit.digest = state.finish();
+        unit.head = seen(state.peek());
         unit.state = Unit::State::Complete;
     }
 
@@ -243,7 +247,7 @@ private:
 
     void read_rest(Unit& unit) {
         unit.state = Unit::State::Skipped;
-        Sha256 state = std::move(*unit.rest);
+        FastHash state = std::move(*unit.rest);
         unit.rest.reset();
         const Candidate& file = candidates_[unit.read_from];
         std::optional<ContentFile> in;
@@ -251,43 +255,41 @@ private:
             in = std::move(*unit.open);
             close_kept(unit);
         } else {
-            // Opened again: the digest goes on from the first block only if
+            // Opened again: the hash goes on from the first block only if
             // nothing was changed in between.
-            auto opened = open_as_walked(file);
-            if (!opened || opened->facts.mtime != unit.facts.mtime || !opened->in.seek(kFirstBlockBytes))
-                return;
-            in = std::move(opened->in);
+            in = open_unchanged(file, unit.facts);
+            if (!in || !in->seek(kFirstBlockBytes)) return;
         }
         in->advise_sequential(kFirstBlockBytes);
         if (!feed(unit, *in, state, file.size - kFirstBlockBytes)) return;
         if (!unchanged_since(*in, unit.facts)) return;
-        unit.digest = state.finish();
+        unit.head = seen(state.peek());
         unit.state = Unit::State::Complete;
     }
 
-    // Calls `each(units)` for every digest that two or more distinct files
+    // Calls `each(units)` for every hash that two or more distinct files
     // share among the units that were read.
     template <class F>
-    static void for_each_shared_digest(std::vector<Unit>& units, F each) {
+    static void for_each_shared_hash(std::vector<Unit>& units, F each) {
         std::vector<Unit*> read;
         for (Unit& unit : units) {
             if (unit.state != Unit::State::Skipped) read.push_back(&unit);
         }
-        std::ranges::stable_sort(read, {}, &Unit::digest);
+        std::ranges::stable_sort(read, {}, &Unit::key);
         for (size_t i = 0; i < read.size();) {
             size_t j = i;
-            while (j < read.size() && read[j]->digest == read[i]->digest) ++j;
+            while (j < read.size() && read[j]->key() == read[i]->key()) ++j;
             if (j - i >= 2) each(std::span<Unit* const>(read).subspan(i, j - i));
             i = j;
         }
     }
 
-    // Keeps only the units whose first block (or whole content, for small
-    // files) matches another file of the same size; the rest is never read
-    // further.
+    // Keeps only the units whose first and last blocks (or whole content,
+    // for small files) match another file of the same size; the rest is never
+    // read further.
     void drop_unmatched(std::vector<Unit>& units) {
         std::vector<bool> keep(units.size(), false);
-        for_each_shared_digest(units, [&](std::span<Unit* const> same) {
+        for_each_shared_hash(units, [&](std::span<Unit* const> same) {
             for (const Unit* unit : same) keep[static_cast<size_t>(unit - units.data())] = true;
         });
         for (size_t u = 0; u < units.size(); ++u) {
@@ -302,8 +304,8 @@ private:
 }  // namespace
 
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
-                                                 const ScanControl& control) {
-    return Scan(candidates, control).run();
+                                                 const ScanControl& control, FastHashSeam seam) {
+    return Scan(candidates, control, seam).run();
 }
 
 }  // namespace pelmora::duplicates

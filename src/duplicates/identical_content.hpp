@@ -1,34 +1,27 @@
 #pragma once
-// Finding files with byte-identical content among candidates, by the SHA-256
-// digest of the whole content, while reading as little as possible: only sizes
-// that occur more than once are read; a first block decides which of those can
-// still match; only those are read on to the end, each byte once (the digest
-// state goes on after the first block). Paths that name one file (hard links,
-// links to a file, a folder reached twice) count as that one file: it is read
-// once and never matches itself. Files are read in parallel across the cores.
+// Finding files with byte-identical content among candidates while reading
+// as little as possible: only sizes that occur more than once are read; the
+// first and last blocks decide which of those can still match; only those are
+// read on to the end, each byte once, for a fast 128-bit hash of the whole
+// (the hash state goes on after the first block). Files whose hashes agree
+// are then compared byte for byte, and each set found gets the SHA-256 of its
+// content. Paths that name one file (hard links, links to a file, a folder
+// reached twice) count as that one file: it is read once and never matches
+// itself. Files are read in parallel across the cores.
 //
 // A file is read only while it is still what the walk saw: the same regular
 // file (device, inode) of the same size, and only up to that size; a file
 // replaced, grown, shrunk or rewritten since then is left out.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "base/file_scan_progress.hpp"
-#include "duplicates/content_reader.hpp"
+#include "duplicates/fast_hash.hpp"
 #include "duplicates/sha256.hpp"
+#include "duplicates/walked_file.hpp"
 
 namespace pelmora::duplicates {
-
-struct Candidate {
-    std::string path;  // as the walk produced it
-    uint64_t size = 0;
-    uint64_t device = 0;
-    uint64_t inode = 0;       // 0 when unknown: the path then shares no reading with another
-    bool is_link = false;     // the walked entry was a symbolic link to the file
-    bool under_link = false;  // a folder on the way was reached through a symbolic link
-};
 
 // One distinct file of a set, under the path it is listed by: of the paths
 // that name it, the first found that no link leads to (else the first found).
@@ -38,19 +31,25 @@ struct IdenticalMember {
 };
 
 struct IdenticalSet {
-    Digest digest{};
+    Digest digest{};                       // SHA-256 of the content
     std::vector<IdenticalMember> members;  // two or more distinct files, in candidate order
 };
 
-// Bytes of the first block compared before a file is read to the end.
+// Bytes of the first and of the last block compared before a file is read to the end.
 inline constexpr size_t kFirstBlockBytes = 4096;
 
-// Every digest shared by two or more distinct files of equal size, ordered by
-// the first candidate of each set. Files that cannot be opened or read, or
+// What the scan makes of each fast hash before comparing hashes: the hash
+// itself, unless a test makes hashes collide.
+using FastHashSeam = Hash128 (*)(const Hash128& hash);
+
+// Every content shared by two or more distinct files of equal size, ordered
+// by the first candidate of each set. Files that cannot be opened or read, or
 // that changed since the walk, are left out without a message. Reading stops
 // between chunks once `control` is cancelled (the sets found are then
-// incomplete); bytes to read and bytes read go to its progress.
+// incomplete); bytes to hash and bytes hashed go to its progress (each byte
+// once: the comparison that follows is not counted).
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
-                                                 const ScanControl& control = {});
+                                                 const ScanControl& control = {},
+                                                 FastHashSeam seam = nullptr);
 
 }  // namespace pelmora::duplicates

@@ -264,6 +264,68 @@ TEST(IdenticalContent, FilesChangedAfterTheWalkLeaveTheirSet) {
     }
 }
 
+// Every fast hash made equal: only the byte comparison keeps files of one
+// size apart, including when the first file read differs from the rest.
+TEST(IdenticalContent, CollidingFastHashesNeverMakeASet) {
+    TempDir dir;
+    const std::string a = random_bytes(200'000, 21);
+    std::string a_mid = a;
+    a_mid[100'000] ^= 0x01;  // same first and last blocks as a
+    std::string a_end = a;
+    a_end.back() ^= 0x01;
+    const std::string b = random_bytes(200'000, 22);
+    const std::string tiny = random_bytes(10, 23), tiny_other = random_bytes(10, 24);
+    struct File {
+        const char* name;
+        const std::string* bytes;
+    } files[] = {{"mid", &a_mid}, {"a1", &a}, {"b1", &b},    {"end", &a_end},     {"a2", &a},
+                 {"b2", &b},      {"a3", &a}, {"t1", &tiny}, {"tx", &tiny_other}, {"t2", &tiny}};
+    std::vector<Candidate> candidates;
+    for (const File& f : files) {
+        write_bytes(dir / f.name, *f.bytes);
+        candidates.push_back(candidate_of(dir / f.name));
+    }
+    auto all_equal = [](const Hash128&) { return Hash128{.low = 7, .high = 7}; };
+    auto sets = find_identical_content(candidates, {}, all_equal);
+    std::vector<std::vector<std::string>> expected = {{"a1", "a2", "a3"}, {"b1", "b2"}, {"t1", "t2"}};
+    EXPECT_EQ(names(sets, candidates), expected);
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(a));
+    EXPECT_EQ(to_hex(sets[1].digest), one_shot_hex(b));
+    EXPECT_EQ(to_hex(sets[2].digest), one_shot_hex(tiny));
+}
+
+// Pairs of one size that differ in their first or last block are told apart
+// without reading them whole; only a difference in between needs every byte.
+TEST(IdenticalContent, FirstAndLastBlocksSpareWholeReads) {
+    constexpr size_t kSize = 1 << 20;
+    struct Case {
+        const char* what;
+        size_t changed_at;
+        uint64_t bytes_hashed;
+    } cases[] = {
+        {"first byte differs", 0, 2 * kFirstBlockBytes},
+        {"last byte differs", kSize - 1, 2 * kFirstBlockBytes},
+        {"byte before the last block differs", kSize - kFirstBlockBytes - 1, 2 * kSize},
+    };
+    const std::string bytes = random_bytes(kSize, 25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string other = bytes;
+        other[c.changed_at] ^= 0x01;
+        write_bytes(dir / "one", bytes);
+        write_bytes(dir / "two", other);
+        std::vector<Candidate> candidates = {candidate_of(dir / "one"), candidate_of(dir / "two")};
+        Json last;
+        FileScanProgress progress("id", "duplicates", true, [&](const Json& report) { last = report; });
+        EXPECT_TRUE(find_identical_content(candidates, {.progress = &progress}).empty());
+        progress.finish();
+        EXPECT_EQ(last["bytes_hashed"], c.bytes_hashed);
+        EXPECT_EQ(last["bytes_to_hash"], c.bytes_hashed);
+    }
+}
+
 TEST(IdenticalContent, ReadingLeavesAccessTimesAlone) {
     TempDir dir;
     std::string bytes = random_bytes(50'000, 10);

@@ -1,0 +1,35 @@
+#include "duplicates/walked_file.hpp"
+
+#include <utility>
+
+namespace pelmora::duplicates {
+
+namespace {
+
+bool same_as_walked(const FileFacts& now, const Candidate& walked) {
+    bool same_file = walked.inode == 0 || (now.ino == walked.inode && now.dev == walked.device);
+    return now.type == platform::EntryType::Regular && now.size == walked.size && same_file;
+}
+
+}  // namespace
+
+std::optional<Opened> open_as_walked(const Candidate& walked) {
+    ContentFile in(walked.path.c_str(), walked.is_link ? LastLink::Follow : LastLink::Refuse);
+    if (!in.is_open()) return std::nullopt;
+    auto facts = in.facts();
+    if (!facts || !same_as_walked(*facts, walked)) return std::nullopt;
+    return Opened{std::move(in), *facts};
+}
+
+std::optional<ContentFile> open_unchanged(const Candidate& walked, const FileFacts& before) {
+    auto opened = open_as_walked(walked);
+    if (!opened || opened->facts.mtime != before.mtime) return std::nullopt;
+    return std::move(opened->in);
+}
+
+bool unchanged_since(const ContentFile& in, const FileFacts& before) {
+    auto now = in.facts();
+    return now && now->size == before.size && now->mtime == before.mtime;
+}
+
+}  // namespace pelmora::duplicates
