@@ -91,6 +91,18 @@ auto string_decoder(const char* key, const char* command) {
         return v.get<std::string>();
     };
 }
+auto strings_decoder(const char* key, const char* command) {
+    return [=](const Json& v) -> Result<std::vector<std::string>> {
+        if (!v.is_array()) return arg_error(key, command, invalid_type(v, "a sequence"));
+        std::vector<std::string> out;
+        out.reserve(v.size());
+        for (const auto& item : v) {
+            if (!item.is_string()) return arg_error(key, command, invalid_type(item, "a string"));
+            out.push_back(item.get<std::string>());
+        }
+        return out;
+    };
+}
 auto f64_decoder(const char* key, const char* command) {
     return [=](const Json& v) -> Result<double> {
         if (!v.is_number()) return arg_error(key, command, invalid_type(v, "f64"));
@@ -113,16 +125,7 @@ Result<std::string> req_string(const Json& a, const char* k, const char* c) {
     return required_of<std::string>(a, k, c, string_decoder(k, c));
 }
 Result<std::vector<std::string>> req_strings(const Json& a, const char* k, const char* c) {
-    return required_of<std::vector<std::string>>(a, k, c, [=](const Json& v) -> Result<std::vector<std::string>> {
-        if (!v.is_array()) return arg_error(k, c, invalid_type(v, "a sequence"));
-        std::vector<std::string> out;
-        out.reserve(v.size());
-        for (const auto& item : v) {
-            if (!item.is_string()) return arg_error(k, c, invalid_type(item, "a string"));
-            out.push_back(item.get<std::string>());
-        }
-        return out;
-    });
+    return required_of<std::vector<std::string>>(a, k, c, strings_decoder(k, c));
 }
 
 Result<std::optional<uint64_t>> opt_u64(const Json& a, const char* k, const char* c) {
@@ -139,6 +142,9 @@ Result<std::optional<bool>> opt_bool(const Json& a, const char* k, const char* c
 }
 Result<std::optional<std::string>> opt_string(const Json& a, const char* k, const char* c) {
     return optional_of<std::string>(a, k, string_decoder(k, c));
+}
+Result<std::optional<std::vector<std::string>>> opt_strings(const Json& a, const char* k, const char* c) {
+    return optional_of<std::vector<std::string>>(a, k, strings_decoder(k, c));
 }
 
 }  // namespace pelmora::args

@@ -23,5 +23,7 @@ Result<std::optional<uint32_t>> opt_u32(const Json& args, const char* key, const
 Result<std::optional<double>> opt_f64(const Json& args, const char* key, const char* command);
 Result<std::optional<bool>> opt_bool(const Json& args, const char* key, const char* command);
 Result<std::optional<std::string>> opt_string(const Json& args, const char* key, const char* command);
+Result<std::optional<std::vector<std::string>>> opt_strings(const Json& args, const char* key,
+                                                            const char* command);
 
 }  // namespace pelmora::args

@@ -101,7 +101,12 @@ std::vector<CommandSpec> build_table() {
          [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(given, args::opt_u64(a, "minSizeMb", "scan_large_files"));
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_large_files"));
+             DECODE(min_bytes, args::opt_u64(a, "minSizeBytes", "scan_large_files"));
+             DECODE(roots, args::opt_strings(a, "roots", "scan_large_files"));
              uint64_t min_size_mb = given.value_or(100);
+             large_files::LargeFileQuery query{
+                 .min_bytes = min_bytes.value_or(large_files::mebibytes_to_bytes(min_size_mb)),
+                 .roots = roots.value_or(std::vector<std::string>{})};
              return scan_task(
                  "scan_large_files", {{"min_size_mb", debug_opt(given)}},
                  [&] {
@@ -110,7 +115,7 @@ std::vector<CommandSpec> build_table() {
                  },
                  [&] {
                      return file_scan(scan_id, "large_files", false, ctx, [&](const ScanControl& control) {
-                         return large_files::scan_large_files_command(min_size_mb, control);
+                         return large_files::scan_large_files_command(query, control);
                      });
                  });
          }},
@@ -135,7 +140,12 @@ std::vector<CommandSpec> build_table() {
          [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(given, args::opt_u64(a, "minSizeKb", "scan_duplicate_files"));
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_duplicate_files"));
+             DECODE(min_bytes, args::opt_u64(a, "minSizeBytes", "scan_duplicate_files"));
+             DECODE(roots, args::opt_strings(a, "roots", "scan_duplicate_files"));
              uint64_t min_size_kb = given.value_or(1);
+             duplicates::DuplicateQuery query{
+                 .min_bytes = min_bytes.value_or(duplicates::kibibytes_to_bytes(min_size_kb)),
+                 .roots = roots.value_or(std::vector<std::string>{})};
              return scan_task(
                  "scan_duplicate_files", {{"min_size_kb", debug_opt(given)}},
                  [&] {
@@ -144,7 +154,7 @@ std::vector<CommandSpec> build_table() {
                  },
                  [&] {
                      return file_scan(scan_id, "duplicates", true, ctx, [&](const ScanControl& control) {
-                         return duplicates::scan_duplicate_files_command(min_size_kb, control);
+                         return duplicates::scan_duplicate_files_command(query, control);
                      });
                  });
          }},

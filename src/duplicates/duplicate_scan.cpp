@@ -32,16 +32,14 @@ bool pruned(const platform::WalkEntry& e) {
     return e.name.starts_with('.') || large_files::contains_any(e.path, kPrunedText);
 }
 
-// Whole kibibytes to bytes; a threshold too large for 64 bits finds nothing
-// rather than wrapping around to a small one.
-uint64_t threshold_bytes(uint64_t min_size_kb) {
-    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    return min_size_kb > (kMax >> 10) ? kMax : min_size_kb << 10;
+// A folder the user named is walked whatever its own name.
+bool pruned_below_chosen_root(const platform::WalkEntry& e) {
+    return (e.depth > 0 && e.name.starts_with('.')) || large_files::contains_any(e.path, kPrunedText);
 }
 
 // Each user folder under its macOS name, then the desktop's folder of the
 // same kind; a folder reached under two names is walked once.
-std::vector<std::string> roots_of(const std::string& home) {
+std::vector<std::string> user_folder_roots(const std::string& home) {
     std::vector<std::string> places;
     for (const auto& kind : kRootKinds)
         for (std::string& place : overview::user_folder_places(home, kind))
@@ -54,14 +52,15 @@ std::vector<std::string> roots_of(const std::string& home) {
 // Candidates of every root, roots in order, each in walk order. A root that
 // is a link to a folder no other root reaches is walked, but its paths rank
 // behind other paths of the same files.
-std::vector<Candidate> find_candidates(const std::string& home, uint64_t threshold,
-                                       const ScanControl& control) {
+std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bool chosen,
+                                       uint64_t threshold, const ScanControl& control) {
+    const auto skip = chosen ? pruned_below_chosen_root : pruned;
     std::vector<Candidate> all;
-    for (const std::string& root_path : roots_of(home)) {
+    for (const std::string& root_path : roots) {
         auto own = platform::stat_path(root_path, false, platform::StatDetail::None);
         bool root_is_link = own && own->type == platform::EntryType::Symlink;
         auto found = large_files::collect_files<Candidate>(
-            root_path, pruned,
+            root_path, skip,
             [&](const platform::WalkEntry& e) {
                 control.file_seen(e.path);
                 std::optional<Candidate> hit;
@@ -118,13 +117,36 @@ DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& c
     return group;
 }
 
-}  // namespace
-
-Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb, const ScanControl& control) {
+Result<std::vector<std::string>> roots_of(const DuplicateQuery& query) {
+    if (!query.roots.empty()) {
+        for (const std::string& root : query.roots)
+            if (!platform::stat_path(root, true, platform::StatDetail::None))
+                return fail("Path does not exist: " + root);
+        return query.roots;
+    }
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
+    return user_folder_roots(home->native());
+}
+
+}  // namespace
+
+uint64_t kibibytes_to_bytes(uint64_t min_size_kb) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    return min_size_kb > (kMax >> 10) ? kMax : min_size_kb << 10;
+}
+
+Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb, const ScanControl& control) {
+    DuplicateQuery query{.min_bytes = kibibytes_to_bytes(min_size_kb), .roots = {}};
+    return scan_duplicate_files_sync(query, control);
+}
+
+Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& query,
+                                                      const ScanControl& control) {
+    auto roots = roots_of(query);
+    if (!roots) return fail(roots.error());
     std::vector<Candidate> candidates =
-        find_candidates(home->native(), threshold_bytes(min_size_kb), control);
+        find_candidates(*roots, !query.roots.empty(), query.min_bytes, control);
     std::vector<IdenticalSet> sets;
     if (!control.stopped()) sets = find_identical_content(candidates, control);
     if (control.stopped()) return fail(std::string(kScanCancelledError));
@@ -143,8 +165,8 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(uint64_t min_size_kb, cons
     return result;
 }
 
-Reply scan_duplicate_files_command(uint64_t min_size_kb, const ScanControl& control) {
-    return to_reply(scan_duplicate_files_sync(min_size_kb, control));
+Reply scan_duplicate_files_command(const DuplicateQuery& query, const ScanControl& control) {
+    return to_reply(scan_duplicate_files_sync(query, control));
 }
 
 }  // namespace pelmora::duplicates

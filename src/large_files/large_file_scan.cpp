@@ -15,6 +15,7 @@
 #include "overview/format_bytes.hpp"
 #include "overview/home_breakdown.hpp"
 #include "overview/user_folders.hpp"
+#include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
 #include "platform/text.hpp"
 
@@ -39,13 +40,6 @@ struct Found {
     std::optional<int64_t> accessed;
     std::optional<int64_t> modified;
 };
-
-// Whole mebibytes to bytes; a threshold too large for 64 bits lists nothing
-// rather than wrapping around to a small one.
-uint64_t threshold_bytes(uint64_t min_size_mb) {
-    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    return min_size_mb > (kMax >> 20) ? kMax : min_size_mb << 20;
-}
 
 // The user folders the home walk never reaches: those of the desktop (or a
 // macOS-named link) that lead out of the home folder. One lying inside
@@ -97,12 +91,38 @@ LargeFile record_of(Found&& found) {
     return file;
 }
 
-}  // namespace
-
-Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanControl& control) {
+// The folders a query walks, in order: its own, or the home folder and the
+// user folders that lie outside it.
+Result<std::vector<std::string>> roots_of(const LargeFileQuery& query) {
+    if (!query.roots.empty()) {
+        for (const std::string& root : query.roots)
+            if (!platform::stat_path(root, true, platform::StatDetail::None))
+                return fail("Path does not exist: " + root);
+        return query.roots;
+    }
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
-    const uint64_t threshold = threshold_bytes(min_size_mb);
+    std::vector<std::string> roots{home->native()};
+    for (std::string& root : roots_outside(*home)) roots.push_back(std::move(root));
+    return roots;
+}
+
+}  // namespace
+
+uint64_t mebibytes_to_bytes(uint64_t min_size_mb) {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    return min_size_mb > (kMax >> 20) ? kMax : min_size_mb << 20;
+}
+
+Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanControl& control) {
+    return scan_large_files_sync(LargeFileQuery{.min_bytes = mebibytes_to_bytes(min_size_mb), .roots = {}},
+                                 control);
+}
+
+Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, const ScanControl& control) {
+    auto roots = roots_of(query);
+    if (!roots) return fail(roots.error());
+    const uint64_t threshold = query.min_bytes;
 
     // A link frees a few bytes when deleted, never a large file's worth.
     auto pick = [&](const platform::WalkEntry& e) {
@@ -112,8 +132,8 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanC
             hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
         return hit;
     };
-    std::vector<Found> found = collect_files<Found>(*home, pruned, pick, FileLinks::LeftOut, control.cancel);
-    for (const std::string& root : roots_outside(*home)) {
+    std::vector<Found> found;
+    for (const std::string& root : *roots) {
         std::vector<Found> more =
             collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -133,8 +153,8 @@ Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanC
     return result;
 }
 
-Reply scan_large_files_command(uint64_t min_size_mb, const ScanControl& control) {
-    return to_reply(scan_large_files_sync(min_size_mb, control));
+Reply scan_large_files_command(const LargeFileQuery& query, const ScanControl& control) {
+    return to_reply(scan_large_files_sync(query, control));
 }
 
 }  // namespace pelmora::large_files

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/file_scan_progress.hpp"
 #include "base/reply.hpp"
@@ -14,7 +16,20 @@ namespace pelmora::large_files {
 // cancelled" when told to stop. Every regular file examined is reported.
 Result<LargeFilesResult> scan_large_files_sync(uint64_t min_size_mb, const ScanControl& control = {});
 
+// Whole mebibytes to bytes, saturating: a threshold too large for 64 bits
+// lists nothing rather than wrapping around to a small one.
+uint64_t mebibytes_to_bytes(uint64_t min_size_mb);
+
+// A scan of chosen folders (each walked under the same rules; none: the
+// home folder and the user folders outside it) from a threshold in bytes.
+// A chosen folder that does not exist fails with "Path does not exist: ...".
+struct LargeFileQuery {
+    uint64_t min_bytes = 0;
+    std::vector<std::string> roots;
+};
+Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, const ScanControl& control = {});
+
 // The scan body run on the blocking worker pool.
-Reply scan_large_files_command(uint64_t min_size_mb, const ScanControl& control = {});
+Reply scan_large_files_command(const LargeFileQuery& query, const ScanControl& control = {});
 
 }  // namespace pelmora::large_files
