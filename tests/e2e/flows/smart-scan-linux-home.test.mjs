@@ -65,6 +65,7 @@ test('Linux home: caches, Trash and package caches are found, and Clean empties 
   const clean = page.getByRole('button', { name: /^Clean / });
   await clean.waitFor();
   await clean.click();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
 
   const gone = [

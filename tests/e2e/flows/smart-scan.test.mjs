@@ -103,6 +103,7 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   const clean = page.getByRole('button', { name: /^Clean / });
   await clean.waitFor();
   await clean.click();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Done' }).waitFor();
 

@@ -187,3 +187,35 @@ export function invoke(server, cmd, args = {}, headers = { 'X-Pelmora-Token': se
     body: typeof args === 'string' ? args : JSON.stringify(args),
   });
 }
+
+/**
+ * From a freshly opened page to a running Smart Scan: past the access gate
+ * where the platform has one, then the agreement (accepted) or the home
+ * screen's Smart Scan button.
+ */
+export async function beginSmartScan(page) {
+  const agreement = page.getByRole('heading', { name: 'Welcome to Pelmora' });
+  const permission = page.getByRole('heading', { name: 'Full Disk Access Required' });
+  const scanButton = page.getByRole('button', { name: /Smart Scan/ });
+  await Promise.race([agreement.waitFor(), permission.waitFor(), scanButton.waitFor()]);
+  if (await permission.isVisible()) {
+    await page.getByRole('button', { name: "I've Enabled It" }).click();
+    await Promise.race([agreement.waitFor(), scanButton.waitFor()]);
+  }
+  if (await agreement.isVisible()) {
+    await page.getByRole('checkbox').first().check();
+    await page.getByRole('button', { name: 'Get Started' }).click();
+  } else {
+    await scanButton.click();
+  }
+  await page.getByRole('heading', { name: 'Smart Scan' }).waitFor();
+}
+
+/** From the summary of a finished scan: every review screen in turn, back to the summary. */
+export async function reviewAllSections(page) {
+  await page.getByRole('button', { name: 'Start Review' }).click();
+  for (const forward of [/Next: Duplicates/, /Next: Large Files/, /Finish Review/]) {
+    const button = page.getByRole('button', { name: forward });
+    await button.click();
+  }
+}
