@@ -48,6 +48,15 @@ void refuse_and_close(httplib::Response& res, int status, const std::string& why
     close_after_answer();
 }
 
+// The server listens on loopback only, where bytes move faster than any
+// encoder makes them: the library's brotli took 16 s over an 8 MB image
+// preview that goes across uncompressed in 0.2 s, and gzip still doubled it.
+// Hiding what the browser accepts keeps the library from compressing at all.
+// The request is the library's own mutable object, seen here through const.
+void send_uncompressed(const httplib::Request& req) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
 Json reply_body(const Reply& reply) {
     if (reply) return Json{{"ok", true}, {"value", *reply}};
     return Json{{"ok", false}, {"error", reply.error()}};
@@ -208,8 +217,10 @@ struct BrowserServer::Impl {
             res.set_header("Cache-Control", "no-store");
             res.set_content(error_body(default_refusal(res.status)), "application/json");
         });
-        server.set_pre_routing_handler(
-            [this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            send_uncompressed(req);
+            return guard(req, res);
+        });
         server.Post(R"(/api/invoke/(.+))",
                     [this](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& read) { invoke(req, read, res); });
