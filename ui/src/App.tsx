@@ -141,6 +141,7 @@ export function App() {
     hasResult: tasks.hasResult,
     selectedTask: tasks.selectedTask,
     hasExplorerResult: tasks.explorerResult !== null,
+    explorerFailed: tasks.error !== null,
     smartScan: tasks.smartScan,
   });
 

@@ -40,7 +40,9 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   await page.locator('.progress-percent').waitFor();
   assert.match(await page.locator('.progress-figures').innerText(), /\d+ folders\s*•\s*\d+ files\s*•\s*[\d.]+ [KMG]?B/);
   assert.match(await page.locator('.progress-current').innerText(), /^Scanning: /);
-  assert.deepEqual(scans.requests[0], { targetPath: 'home', minSizeMb: 1, maxDepth: 8, forceRescan: false });
+  const { scanId, ...request } = scans.requests[0];
+  assert.deepEqual(request, { targetPath: 'home', minSizeMb: 1, maxDepth: 8, forceRescan: false });
+  assert.match(scanId, /^explorer-/);
   await scans.release();
 
   // The treemap of the whole home folder.
@@ -87,14 +89,16 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   assert.deepEqual(problems, []);
 });
 
-test('Cancel: first scan returns home and still fills the cache; during a rescan it shows the cached result', async (t) => {
+test('Cancel: a scan that ended before the cancel still fills the cache; during a rescan it shows the cached result', async (t) => {
   const { page, scans, problems } = await openExplorer(t);
   await diskExplorerButton(page).click();
   await loadingTitle(page).waitFor();
+  // The native scan has answered (the gate holds the answer), so the cancel finds nothing to stop.
+  await waitFor(() => scans.waiting.length > 0, { what: 'the native answer' });
   await page.getByRole('button', { name: 'Cancel' }).click();
   await homeScreen(page).waitFor();
 
-  // The abandoned scan answers later; its result is kept for the next visit.
+  // Its answer reaches the page afterwards and is kept for the next visit.
   await scans.release();
   await diskExplorerButton(page).click();
   await page.locator('.treemap-panel g.slice').first().waitFor();
@@ -149,16 +153,24 @@ test('the volume selector lists Home Directory first and closes on a press outsi
   assert.deepEqual(problems, []);
 });
 
-test('a scan that fails returns to the home screen', async (t) => {
+test('a scan that fails shows its error on the explorer screen, and Try again maps the disk', async (t) => {
   const { page, home, problems } = await openApp(t, { files: FILES, storage: ACCEPTED });
   // A depth the command refuses: the native side answers with its own error text.
-  await page.route('**/api/invoke/scan_disk_for_explorer', (route) =>
-    route.continue({ postData: JSON.stringify({ ...route.request().postDataJSON(), maxDepth: -1 }) }),
-  );
+  const refuse = (route) =>
+    route.continue({ postData: JSON.stringify({ ...route.request().postDataJSON(), maxDepth: -1 }) });
+  await page.route('**/api/invoke/scan_disk_for_explorer', refuse);
   await diskExplorerButton(page).click();
   await waitForLog(home, 'Disk explorer scan failed: invalid args `maxDepth` for command `scan_disk_for_explorer`');
-  await homeScreen(page).waitFor();
-  assert.equal(await explorerHeading(page).count(), 0);
+  const failure = page.locator('.explorer-failure');
+  await failure.waitFor();
+  await explorerHeading(page).waitFor();
+  assert.match(await failure.innerText(), /Could not map Home Directory[\s\S]*invalid args `maxDepth`/);
+  assert.equal(await homeScreen(page).count(), 0);
+
+  await page.unroute('**/api/invoke/scan_disk_for_explorer', refuse);
+  await failure.getByRole('button', { name: 'Try again' }).click();
+  await page.locator('.treemap-panel g.slice').first().waitFor();
+  assert.equal(await failure.count(), 0);
   assert.deepEqual(problems, []);
 });
 

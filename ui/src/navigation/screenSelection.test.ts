@@ -18,6 +18,7 @@ function conditions(overrides: Partial<ScreenConditions> = {}): ScreenConditions
     hasResult: true,
     selectedTask: 'disk-explorer',
     hasExplorerResult: true,
+    explorerFailed: false,
     smartScan: { ...initialSmartScan(), phase: 'complete' },
     ...overrides,
   };
@@ -58,6 +59,11 @@ describe('selectScreen', () => {
     expect(
       selectScreen(conditions({ ...ready, showSettings: false, explorerScanning: false, hasExplorerResult: false })),
     ).toBe('home');
+  });
+
+  it('a failed explorer scan keeps the explorer screen, which shows the error', () => {
+    const failed = { ...ready, showSettings: false, explorerScanning: false, hasExplorerResult: false, explorerFailed: true };
+    expect(selectScreen(conditions(failed))).toBe('disk-explorer');
   });
 
   it('settings open over a running scan summary and give it back when closed', () => {

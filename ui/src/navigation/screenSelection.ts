@@ -23,6 +23,8 @@ export interface ScreenConditions {
   hasResult: boolean;
   selectedTask: TaskName | null;
   hasExplorerResult: boolean;
+  /** The explorer's last scan failed: its screen shows the error in place of a result. */
+  explorerFailed: boolean;
   smartScan: Pick<SmartScanState, 'phase' | 'activeDetailView' | 'junkResult' | 'duplicatesResult' | 'largeFilesResult'>;
 }
 
@@ -45,7 +47,9 @@ export function selectScreen(c: ScreenConditions): ScreenId {
   if (!c.agreementAccepted) return 'agreement';
   if (c.showSettings) return 'settings';
   if (c.explorerScanning) return 'explorer-loading';
-  if (c.hasResult && c.selectedTask === 'disk-explorer' && c.hasExplorerResult) return 'disk-explorer';
+  if (c.hasResult && c.selectedTask === 'disk-explorer' && (c.hasExplorerResult || c.explorerFailed)) {
+    return 'disk-explorer';
+  }
   if (c.hasResult && c.selectedTask === 'scan-everything' && c.smartScan.phase !== 'idle') {
     return reviewScreen(c.smartScan);
   }

@@ -216,6 +216,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
     clickNode(found ? nodeInfo(found) : { name: 'Downloads', path, size: 0, size_formatted: '0 B', is_dir: true });
   };
 
+  const failed = result === null && tasks.error !== null;
   const selected = tasks.selectedNode;
   const sizeText = selected ? selected.size_formatted : formatSize(result?.total_size ?? 0);
   const revealPath = selected ? selected.path : rootPath;
@@ -239,27 +240,38 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
         </div>
       </header>
 
-      <ErrorBanner error={tasks.error} />
-
-      <div className="crumb-bar card">
-        <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
-        <div className="crumb-bar-side">
-          <span className="selected-size">{sizeText}</span>
-          <button
-            type="button"
-            className="btn btn-small"
-            title="Reveal in Finder"
-            disabled={!revealPath}
-            onClick={() => void revealInFinder(revealPath, log)}
-          >
-            Reveal
+      {failed ? (
+        <div className="explorer-failure card" role="alert">
+          <h2>Could not map {volumeLabel(tasks.selectedVolume, tasks.volumes)}</h2>
+          <p className="mono">{tasks.error}</p>
+          <button type="button" className="btn btn-primary" onClick={rescan}>
+            <RefreshCw size={16} /> Try again
           </button>
         </div>
-      </div>
+      ) : (
+        <>
+          <ErrorBanner error={tasks.error} />
+          <div className="crumb-bar card">
+            <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
+            <div className="crumb-bar-side">
+              <span className="selected-size">{sizeText}</span>
+              <button
+                type="button"
+                className="btn btn-small"
+                title="Reveal in Finder"
+                disabled={!revealPath}
+                onClick={() => void revealInFinder(revealPath, log)}
+              >
+                Reveal
+              </button>
+            </div>
+          </div>
 
-      <div className="treemap-panel card">
-        {result && <TreemapChart view={view} onTileClick={clickTile} />}
-      </div>
+          <div className="treemap-panel card">
+            {result && <TreemapChart view={view} onTileClick={clickTile} />}
+          </div>
+        </>
+      )}
 
       {result && (
         <div className="explorer-legend">

@@ -16,11 +16,12 @@ describe('scan arguments', () => {
     const settings = defaultSettings();
     expect(largeFileScanArgs(settings)).toEqual({ minSizeMb: 100 });
     expect(duplicateScanArgs(settings)).toEqual({ minSizeKb: 1024 });
-    expect(explorerScanArgs(settings, 'home', false)).toEqual({
+    expect(explorerScanArgs(settings, 'home', false, 'explorer-1')).toEqual({
       targetPath: 'home',
       minSizeMb: 1,
       maxDepth: 8,
       forceRescan: false,
+      scanId: 'explorer-1',
     });
   });
 
@@ -28,7 +29,7 @@ describe('scan arguments', () => {
     const settings = withThresholds({ value: 1500, unit: 'KB' }, { value: 1000, unit: 'B' }, { value: 512, unit: 'KB' });
     expect(largeFileScanArgs(settings)).toEqual({ minSizeMb: 2 }); // 1.46 MiB
     expect(duplicateScanArgs(settings)).toEqual({ minSizeKb: 1 }); // 0.98 KiB
-    expect(explorerScanArgs(settings, '/media/usb', true).minSizeMb).toBe(0.5);
+    expect(explorerScanArgs(settings, '/media/usb', true, 'explorer-2').minSizeMb).toBe(0.5);
   });
 
   it('whole amounts stay exact', () => {

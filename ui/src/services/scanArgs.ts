@@ -13,11 +13,12 @@ export function duplicateScanArgs(settings: Settings): { minSizeKb: number } {
 }
 
 /** `scan_disk_for_explorer` takes a fractional threshold as it is. */
-export function explorerScanArgs(settings: Settings, targetPath: string, forceRescan: boolean) {
+export function explorerScanArgs(settings: Settings, targetPath: string, forceRescan: boolean, scanId: string) {
   return {
     targetPath,
     minSizeMb: toMegabytes(settings.diskExplorer.minFileSize),
     maxDepth: settings.diskExplorer.maxDepth ?? 8,
     forceRescan,
+    scanId,
   };
 }

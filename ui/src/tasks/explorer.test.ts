@@ -27,6 +27,7 @@ function fakeNative() {
     log_frontend: () => null,
     list_volumes: () => [{ name: 'Backup', path: '/media/u/Backup', total_space: 1, available_space: 1, is_home: false }],
     reveal_in_finder: () => null,
+    cancel_scan: () => true,
   };
   const transport: Transport = {
     kind: 'http',
@@ -45,8 +46,14 @@ function fakeNative() {
     calls,
     answers,
     scans: () => calls.filter(([cmd]) => cmd === 'scan_disk_for_explorer').map(([, args]) => args),
+    scanIds: () => calls.filter(([cmd]) => cmd === 'scan_disk_for_explorer').map(([, args]) => String(args.scanId)),
+    cancels: () => calls.filter(([cmd]) => cmd === 'cancel_scan').map(([, args]) => String(args.scanId)),
     listening: () => events.has('scan_progress'),
-    progress: (payload: ScanProgress) => events.emit('scan_progress', payload),
+    /** A report of the scan with `scanId`: the latest scan's unless given, none for null. */
+    progress(payload: ScanProgress, scanId?: string | null) {
+      if (scanId === null) return events.emit('scan_progress', payload);
+      events.emit('scan_progress', { ...payload, scan_id: scanId ?? this.scanIds().at(-1) });
+    },
     finishScan: (value: unknown) => pending.shift()!.resolve(value),
     failScan: (error: string) => pending.shift()!.reject(error),
   };
@@ -116,12 +123,18 @@ describe('explorer scan', () => {
 
     expect(state().explorerScanning).toBe(true);
     expect(state().selectedTask).toBe('disk-explorer');
-    expect(native.scans()).toEqual([{ targetPath: 'home', minSizeMb: 0.5, maxDepth: 3, forceRescan: false }]);
+    expect(native.scans()).toEqual([
+      { targetPath: 'home', minSizeMb: 0.5, maxDepth: 3, forceRescan: false, scanId: expect.stringMatching(/^explorer-/) },
+    ]);
     await flush();
     expect(state().volumes.map((v) => v.name)).toEqual(['Backup']);
 
     native.progress(progress(10));
     native.progress(progress(40));
+    expect(state().progress?.percent_complete).toBe(40);
+    // Another scan's reports (another tab's) and reports without an id are not this scan's.
+    native.progress(progress(70), 'explorer-of-another-tab');
+    native.progress(progress(80), null);
     expect(state().progress?.percent_complete).toBe(40);
 
     const answer = tree('/home/u', 10);
@@ -173,14 +186,26 @@ describe('explorer scan', () => {
     expect(Object.keys(JSON.parse(storage.getItem(SCAN_CACHE_KEY)!))).toEqual(['home', '/mnt/data']);
   });
 
-  it('a failed scan returns home with the error text kept', async () => {
+  it('a failed scan stays on the explorer with its error, and Try again scans anew', async () => {
     const { ctx, state, log } = makeContext();
     const scan = openExplorer(ctx);
     native.failScan('Could not find home directory');
     await scan;
-    expect(state()).toMatchObject({ explorerScanning: false, hasResult: false, selectedTask: null, error: 'Could not find home directory' });
+    expect(state()).toMatchObject({
+      explorerScanning: false,
+      hasResult: true,
+      selectedTask: 'disk-explorer',
+      explorerResult: null,
+      error: 'Could not find home directory',
+    });
     expect(native.listening()).toBe(false);
     expect(log.lines).toContainEqual(['error', 'Disk explorer scan failed: Could not find home directory']);
+
+    const again = scanExplorer(ctx, 'home', true);
+    expect(state()).toMatchObject({ explorerScanning: true, error: null });
+    native.finishScan(tree('/home/u', 3));
+    await again;
+    expect(state()).toMatchObject({ error: null, explorerResult: { total_size: 3 } });
   });
 
   it('a failed volume list leaves the selector with the home folder only', async () => {
@@ -194,12 +219,25 @@ describe('explorer scan', () => {
 });
 
 describe('cancel', () => {
-  it('during the first scan of a target returns home; the late answer still lands in the cache', async () => {
+  it('stops the native scan by its id and returns home; the "Scan cancelled" answer shows no error', async () => {
+    const { ctx, state, log } = makeContext();
+    const scan = openExplorer(ctx);
+    const [scanId] = native.scanIds();
+    cancelExplorerScan(ctx);
+    expect(native.cancels()).toEqual([scanId]);
+    expect(state()).toMatchObject({ explorerScanning: false, selectedTask: null, hasResult: false });
+    expect(native.listening()).toBe(false);
+
+    native.failScan('Scan cancelled');
+    await scan;
+    expect(state()).toMatchObject({ selectedTask: null, error: null, explorerScanning: false });
+    expect(log.lines.filter(([level]) => level === 'error')).toEqual([]);
+  });
+
+  it('a scan that finished before its cancel arrived still lands in the cache', async () => {
     const { ctx, state } = makeContext();
     const scan = openExplorer(ctx);
     cancelExplorerScan(ctx);
-    expect(state()).toMatchObject({ explorerScanning: false, selectedTask: null, hasResult: false });
-    expect(native.listening()).toBe(false);
 
     const late = tree('/home/u', 7);
     native.finishScan(late);
@@ -228,14 +266,22 @@ describe('cancel', () => {
     expect(ctx.cache.get('/media/u/Backup')?.total_size).toBe(2);
   });
 
-  it('a newer scan takes over: the older answer only fills the cache', async () => {
+  it('a newer scan stops the older one; each shows only its own progress and answer', async () => {
     const { ctx, state } = makeContext();
     const older = scanExplorer(ctx, 'home', false);
-    cancelExplorerScan(ctx);
     const newer = scanExplorer(ctx, '/mnt/data', false);
-    native.finishScan(tree('/home/u', 1));
+    const [olderId, newerId] = native.scanIds();
+    expect(olderId).not.toBe(newerId);
+    expect(native.cancels()).toEqual([olderId]);
+
+    native.progress(progress(90), olderId);
+    expect(state().progress).toBeNull();
+    native.progress(progress(20), newerId);
+    expect(state().progress?.percent_complete).toBe(20);
+
+    native.failScan('Scan cancelled');
     await older;
-    expect(state().explorerScanning).toBe(true);
+    expect(state()).toMatchObject({ explorerScanning: true, error: null });
     expect(native.listening()).toBe(true);
     native.finishScan(tree('/mnt/data', 2));
     await newer;

@@ -8,6 +8,7 @@ import { demoExplorerResult, demoProgress } from '../services/demoData';
 import { delay } from '../services/demoMode';
 import type { Logger } from '../services/logger';
 import { explorerScanArgs } from '../services/scanArgs';
+import { newScanId } from '../services/scanIds';
 import type { DiskVolume, ExplorerResult, ScanProgress } from '../types/records';
 import type { TaskContext } from './context';
 
@@ -19,20 +20,30 @@ export const DEMO_PROGRESS_STEPS = 20;
 export const DEMO_PROGRESS_INTERVAL_MS = 75;
 
 /**
- * The scan whose answer belongs on screen. Native scans cannot be stopped,
- * so a cancelled or superseded scan keeps running; its answer still goes
- * into the cache but no longer changes what is shown.
+ * The scan whose answer belongs on screen. Each native scan runs under its
+ * own id: its progress reports carry the id, and Cancel stops exactly it.
  */
 interface ActiveScan {
+  id: string;
   generation: number;
   stopListening: () => void;
 }
 
 const activeScans = new WeakMap<TaskContext, ActiveScan>();
 
+/** Stops a scan that no longer belongs on screen; its "Scan cancelled" answer is then ignored. */
+function cancelScan(ctx: TaskContext, scan: ActiveScan): void {
+  endScan(ctx, scan);
+  if (ctx.isDemoMode()) return;
+  invoke('cancel_scan', { scanId: scan.id }).catch((error: unknown) =>
+    ctx.log.warn(`Failed to cancel scan ${scan.id}: ${errorText(error)}`),
+  );
+}
+
 function beginScan(ctx: TaskContext): ActiveScan {
-  activeScans.get(ctx)?.stopListening();
-  const scan: ActiveScan = { generation: ctx.getState().generation, stopListening: () => {} };
+  const older = activeScans.get(ctx);
+  if (older) cancelScan(ctx, older);
+  const scan: ActiveScan = { id: newScanId('explorer'), generation: ctx.getState().generation, stopListening: () => {} };
   activeScans.set(ctx, scan);
   return scan;
 }
@@ -46,6 +57,12 @@ function endScan(ctx: TaskContext, scan: ActiveScan): void {
   if (activeScans.get(ctx) === scan) activeScans.delete(ctx);
 }
 
+/** A report of `scanId`'s own scan; other scans (another tab's, one left behind) report too. */
+export function ownProgress(payload: unknown, scanId: string): ScanProgress | null {
+  if (typeof payload !== 'object' || payload === null) return null;
+  return (payload as { scan_id?: unknown }).scan_id === scanId ? (payload as ScanProgress) : null;
+}
+
 /** A result on screen means the explorer's last step worked; an older error text no longer applies. */
 function showResult(ctx: TaskContext, result: ExplorerResult): void {
   ctx.update((state) => ({
@@ -55,6 +72,19 @@ function showResult(ctx: TaskContext, result: ExplorerResult): void {
     hasResult: true,
     explorerScanning: false,
     explorerResult: result,
+    progress: null,
+  }));
+}
+
+/** The explorer screen with the error and "Try again" in place of the treemap. */
+function showFailure(ctx: TaskContext, error: string): void {
+  ctx.update((state) => ({
+    ...state,
+    error,
+    selectedTask: 'disk-explorer',
+    hasResult: true,
+    explorerScanning: false,
+    explorerResult: null,
     progress: null,
   }));
 }
@@ -140,16 +170,18 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
 
   showLoadingPage(ctx);
   scan.stopListening = listen('scan_progress', (payload) => {
-    if (isCurrent(ctx, scan)) setProgress(ctx, payload as ScanProgress);
+    const progress = ownProgress(payload, scan.id);
+    if (progress && isCurrent(ctx, scan)) setProgress(ctx, progress);
   });
 
   try {
     const result = await invoke<ExplorerResult>(
       'scan_disk_for_explorer',
-      explorerScanArgs(ctx.getSettings(), target, forceRescan),
+      explorerScanArgs(ctx.getSettings(), target, forceRescan, scan.id),
     );
     performance.mark(EXPLORER_RESULT_MARK);
-    // Even an abandoned scan's answer is kept: the next visit of the target shows it at once.
+    // A scan that finished before its cancel arrived still answers: keep it,
+    // so the next visit of the target shows it at once.
     ctx.cache.put(target, result, ctx.getSettings().general.devModeEnabled);
     if (isCurrent(ctx, scan)) {
       showResult(ctx, result);
@@ -157,9 +189,11 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
     }
   } catch (error) {
     const text = errorText(error);
-    ctx.log.error(`Disk explorer scan failed: ${text}`);
-    // Nothing to show: back to the home screen, the error text kept.
-    if (isCurrent(ctx, scan)) ctx.update((state) => ({ ...returnHome(state), error: text }));
+    // A cancelled scan is no longer current, so its answer shows nothing.
+    if (isCurrent(ctx, scan)) {
+      ctx.log.error(`Disk explorer scan failed: ${text}`);
+      showFailure(ctx, text);
+    }
   } finally {
     if (isCurrent(ctx, scan)) ctx.update((state) => ({ ...state, explorerScanning: false, progress: null }));
     endScan(ctx, scan);
@@ -167,13 +201,12 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
 }
 
 /**
- * Leaves the loading page. The native scan goes on; its answer still lands
- * in the cache. Shows the cached result of the selected volume, or returns
- * home when there is none.
+ * Stops the running scan and leaves the loading page: shows the cached
+ * result of the selected volume, or returns home when there is none.
  */
 export function cancelExplorerScan(ctx: TaskContext): void {
   const scan = activeScans.get(ctx);
-  if (scan) endScan(ctx, scan);
+  if (scan) cancelScan(ctx, scan);
   const target = ctx.getState().selectedVolume;
   const cached = ctx.cache.get(target);
   ctx.log.info(`Disk explorer scan cancelled for: ${target}`);
