@@ -10,6 +10,7 @@
 #include "cleanup/deletion.hpp"
 #include "cleanup/image_preview.hpp"
 #include "cleanup/reveal.hpp"
+#include "cleanup/trash_restore.hpp"
 #include "disk_explorer/explorer_scan.hpp"
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/volumes.hpp"
@@ -64,7 +65,14 @@ std::vector<CommandSpec> build_table() {
         {"delete_files", M::Sync,
          [](const Json& a, const CallContext&) -> Reply {
              DECODE(paths, args::req_strings(a, "paths", "delete_files"));
-             return cleanup::delete_files_command(paths);
+             DECODE(to_trash, args::opt_bool(a, "toTrash", "delete_files"));
+             return cleanup::delete_files_command(
+                 paths, to_trash.value_or(false) ? cleanup::Mode::ToTrash : cleanup::Mode::Permanent);
+         }},
+        {"restore_from_trash", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
+             DECODE(paths, args::req_strings(a, "paths", "restore_from_trash"));
+             return cleanup::restore_from_trash_command(paths);
          }},
         {"list_volumes", M::Sync,
          [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},

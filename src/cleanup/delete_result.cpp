@@ -7,6 +7,7 @@ void to_json(Json& j, const DeleteResult& r) {
     j["deleted_count"] = r.deleted_count;
     j["deleted_size"] = r.deleted_size;
     j["failed"] = r.failed;
+    j["trashed"] = r.trashed;
 }
 
 }  // namespace pelmora::cleanup

@@ -10,13 +10,14 @@
 #include "cleanup/delete_result.hpp"
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/docker_cleanup.hpp"
+#include "cleanup/item_size.hpp"
 #include "cleanup/rotated_logs.hpp"
 #include "cleanup/trash_info.hpp"
+#include "cleanup/trash_move.hpp"
 #include "logging/log.hpp"
-#include "logging/paths.hpp"
 #include "logging/path_hash.hpp"
+#include "logging/paths.hpp"
 #include "logging/record_line.hpp"
-#include "overview/folder_size.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/os_error.hpp"
 #include "platform/safe_remove.hpp"
@@ -79,7 +80,7 @@ bool holds_replacement_character(const std::string& path) {
     return path.find("\xEF\xBF\xBD") != std::string::npos;
 }
 
-void delete_one(const DeletionTarget& target, const std::string& today, DeleteResult& result) {
+void delete_one(const DeletionTarget& target, Mode mode, const std::string& today, DeleteResult& result) {
     if (holds_replacement_character(target.received))
         return record_failure(
             target, "the name holds characters that could not be read exactly, so it is not removed", result);
@@ -94,6 +95,12 @@ void delete_one(const DeletionTarget& target, const std::string& today, DeleteRe
     if (!received_names_pinned(target, dir->get())) return skip_missing(target);
 
     if (logging::is_log_folder(target.normalised) || logging::is_log_folder(target.resolved_text())) {
+        // The folder holds today's log, which is never moved; rotated logs are only ever removed.
+        if (mode == Mode::ToTrash)
+            return record_failure(
+                target,
+                "the log folder is never moved to the Trash; its rotated logs can be removed permanently",
+                result);
         LOG_INFO(kTarget, "Deleting Pelmora rotated logs only (keeping current log)");
         auto removed = remove_rotated_logs(dir->get(), target.name, today);
         result.deleted_count += removed.count;
@@ -104,28 +111,34 @@ void delete_one(const DeletionTarget& target, const std::string& today, DeleteRe
     // What is mounted at the item lies on another file system than its
     // folder, even a bind mount of the same one: neither emptied nor measured.
     if (platform::is_mount_point_at(dir->get(), target.name)) return record_failure(target, EBUSY, result);
+    if (mode == Mode::ToTrash && trash_holding(target))
+        return record_failure(target, "it is in the Trash already", result);
 
-    // Measured as the item itself: a link frees only the link, never what it points to.
-    auto own = platform::stat_at(dir->get(), target.name.c_str(), false);
-    bool is_dir = own && own->type == platform::EntryType::Directory;
-    uint64_t size = 0;
-    if (is_dir)  // through the open folder: the same item, and no limit on the path's length
-        size = overview::get_directory_size(platform::path_through_descriptor(dir->get(), target.name)).bytes;
-    else if (own)
-        size = own->size;
-
-    int err = platform::remove_entry_at(dir->get(), target.name);
-    if (err == ENOENT) return skip_missing(target);  // gone since it was measured
-    if (err != 0) return record_failure(target, err, result);
-    LOG_INFO(kTarget, "Deleted item", {"path_hash", logging::hash_path(target.received)},
-             {"size_bytes", size}, {"is_dir", is_dir});
+    const ItemSize size = measure_item(dir->get(), target.name);
+    if (mode == Mode::ToTrash) {
+        auto moved = move_to_trash(dir->get(), *target.parent, target.name, std::chrono::system_clock::now());
+        if (!moved && moved.error().gone) return skip_missing(target);  // gone since it was measured
+        if (!moved) return record_failure(target, moved.error().reason, result);
+        LOG_INFO(kTarget, "Moved item to Trash", {"path_hash", logging::hash_path(target.received)},
+                 {"size_bytes", size.bytes}, {"is_dir", size.is_dir});
+        LOG_DEBUG(kTarget, "Trash entry", {"path", platform::lossy_utf8(target.received)},
+                  {"trash", platform::lossy_utf8(moved->trash.native())},
+                  {"name", platform::lossy_utf8(moved->name)});
+        result.trashed.push_back(target.received);
+    } else {
+        int err = platform::remove_entry_at(dir->get(), target.name);
+        if (err == ENOENT) return skip_missing(target);  // gone since it was measured
+        if (err != 0) return record_failure(target, err, result);
+        LOG_INFO(kTarget, "Deleted item", {"path_hash", logging::hash_path(target.received)},
+                 {"size_bytes", size.bytes}, {"is_dir", size.is_dir});
+    }
     result.deleted_count += 1;
-    result.deleted_size += size;
+    result.deleted_size += size.bytes;
 }
 
 }  // namespace
 
-Reply delete_files_command(const std::vector<std::string>& paths) {
+Reply delete_files_command(const std::vector<std::string>& paths, Mode mode) {
     logging::Span span("delete_files", {{"path_count", paths.size()}});
     LOG_INFO(kTarget, "Starting deletion of files", {"count", paths.size()},
              {"paths", logging::hash_paths(paths)});
@@ -150,7 +163,11 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
     DeleteResult result;
     LOG_INFO(kTarget, fmt::format("Docker items in deletion request: {}", quoted_list(docker_paths)),
              {"docker_count", docker_paths.size()});
-    if (!docker_paths.empty()) {
+    if (!docker_paths.empty() && mode == Mode::ToTrash) {
+        // Docker resources are pruned by Docker itself; there is no Trash to keep them in.
+        for (const auto& path : docker_paths)
+            result.failed.push_back(fmt::format("{}: Docker items cannot be moved to the Trash", path));
+    } else if (!docker_paths.empty()) {
         for (auto& timed_out : run_docker_cleanup()) result.failed.push_back(std::move(timed_out));
         result.deleted_count += docker_paths.size();
     }
@@ -158,7 +175,8 @@ Reply delete_files_command(const std::vector<std::string>& paths) {
     const std::string today = logging::utc_date(std::chrono::system_clock::now());
     std::vector<std::filesystem::path> trashes;
     for (const auto& target : targets) {
-        delete_one(target, today, result);
+        delete_one(target, mode, today, result);
+        if (mode == Mode::ToTrash) continue;
         if (auto trash = trash_holding(target); trash && std::ranges::find(trashes, *trash) == trashes.end())
             trashes.push_back(*trash);
     }

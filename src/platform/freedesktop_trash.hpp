@@ -4,10 +4,14 @@
 // of the volume. Each Trash folder holds files/<name> and, for each of them,
 // info/<name>.trashinfo (the original path and the deletion date).
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
 
@@ -36,5 +40,48 @@ std::vector<std::string> local_volume_mount_points();
 // user's Trash folders: the home Trash, or <top>/.Trash-<uid> or
 // <top>/.Trash/<uid> with the running user's id.
 bool is_user_trash_dir(const std::filesystem::path& dir);
+
+// One Trash folder opened for moving items into it or out of it.
+struct OpenTrash {
+    std::filesystem::path dir;
+    // Where a relative Path= of its info files starts: the data folder that
+    // holds the home Trash, the top of the volume for a volume's Trash.
+    std::filesystem::path base;
+    bool home = false;
+    UniqueFd files;
+    UniqueFd info;
+};
+
+// The mount point of the mount that holds the folder at `resolved_folder`
+// (its links resolved), from the mount table.
+std::optional<std::filesystem::path> volume_top_of(const std::filesystem::path& resolved_folder);
+
+// The Trash that takes items of the open folder `folder` (at the resolved
+// path `resolved_folder`), made if missing: the home Trash when it lies on
+// the same mount as the folder, so a rename reaches it; otherwise the
+// Trash at the top of the folder's volume, <top>/.Trash/<uid> when .Trash is
+// a real sticky folder, else <top>/.Trash-<uid>, made with mode 0700. Its
+// files/ and info/ folders are made too. An errno value on failure.
+std::expected<OpenTrash, int> trash_for_folder(int folder, const std::filesystem::path& resolved_folder);
+
+// The existing Trash folders an item of `resolved_folder` can have been
+// moved to: the home Trash, then the Trash folders at the top of its volume.
+std::vector<OpenTrash> trashes_for_folder(const std::filesystem::path& resolved_folder);
+
+// Writes a new regular file `name` (mode 0600) in `dir`, failing with EEXIST
+// when anything, a link included, is there already. 0 or the errno value;
+// a file that could not be written whole is removed again.
+int create_new_file_at(int dir, const std::string& name, std::string_view text);
+
+// Renames without ever replacing what is at the destination (EEXIST then).
+// 0 or the errno value; EXDEV between file systems, nothing is copied.
+int rename_no_replace_at(int from_dir, const std::string& from, int to_dir, const std::string& to);
+
+// The text of a regular file in `dir` (a link is not followed), when it is
+// no longer than `limit` bytes.
+std::optional<std::string> read_small_file_at(int dir, const std::string& name, size_t limit);
+
+// The modification time of `name` in `dir` in nanoseconds since 1970.
+std::optional<int64_t> modified_ns_at(int dir, const std::string& name);
 
 }  // namespace pelmora::platform

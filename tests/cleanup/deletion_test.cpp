@@ -36,7 +36,7 @@ Json delete_ok(const std::vector<std::string>& paths) {
 TEST(DeleteFiles, AnswersTheRecordKeysInOrder) {
     TempDir tmp;
     auto answer = delete_ok({(tmp / "missing").string()});
-    EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[]})");
+    EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[],"trashed":[]})");
 }
 
 TEST(DeleteFiles, RemovesFilesAndFoldersAndCountsWhatWasMeasured) {
@@ -112,7 +112,7 @@ TEST(DeleteFiles, MissingPathsAndDanglingLinksArePassedOver) {
     fs::create_symlink(tmp / "nowhere", tmp / "dangling");
     auto answer = delete_ok({(tmp / "missing").string(), (tmp / "no" / "parent").string(),
                              (tmp / "dangling").string(), std::string("/tmp/x\0y", 8)});
-    EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[]})");
+    EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[],"trashed":[]})");
 }
 
 // Dot-dot is resolved by text for the checks, but only an item that the path
@@ -238,7 +238,7 @@ TEST(DeleteFiles, TrailingSlashOnSomethingOtherThanAFolderNamesNothing) {
     fs::create_symlink(tmp / "file.bin", tmp / "file-link");
     for (const auto& suffix : {"file.bin/", "file.bin//", "file-link/"}) {
         auto answer = delete_ok({(tmp / suffix).string()});
-        EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[]})") << suffix;
+        EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[],"trashed":[]})") << suffix;
     }
     EXPECT_EQ(fs::file_size(tmp / "file.bin"), 20u);
     EXPECT_TRUE(fs::is_symlink(tmp / "file-link"));
@@ -316,7 +316,7 @@ TEST(DeleteFiles, DockerPathsRunThePruneSequenceOnce) {
 
     auto answer = delete_ok(
         {"docker:dangling_images", (tmp / "file").string(), "docker:containers", "docker:buildcache"});
-    EXPECT_EQ(answer.dump(), R"({"deleted_count":4,"deleted_size":9,"failed":[]})");
+    EXPECT_EQ(answer.dump(), R"({"deleted_count":4,"deleted_size":9,"failed":[],"trashed":[]})");
     EXPECT_EQ(tools.calls("docker"),
               (std::vector<std::string>{"container prune -f", "image prune -af", "builder prune -af"}));
 }
@@ -325,7 +325,7 @@ TEST(DeleteFiles, DockerPathsCountEvenWithoutDocker) {
     TempDir empty_path;
     ScopedEnv path("PATH", empty_path.path().string());
     auto answer = delete_ok({"docker:containers", "docker:buildcache"});
-    EXPECT_EQ(answer.dump(), R"({"deleted_count":2,"deleted_size":0,"failed":[]})");
+    EXPECT_EQ(answer.dump(), R"({"deleted_count":2,"deleted_size":0,"failed":[],"trashed":[]})");
 }
 
 TEST(DeleteFiles, RemovalTheSystemRefusesIsReportedAndTheRestGoesOn) {

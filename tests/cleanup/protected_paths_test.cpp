@@ -239,9 +239,9 @@ TEST(AccountHomes, EveryExistingHomeOfTheDatabaseIsRefused) {
     if (out->starts_with("skip: ")) GTEST_SKIP() << "no mount namespace here: " << *out;
     std::string expected;
     for (const auto& p : refused) expected += "error: " + kHome + p + "\n";
-    expected += R"({"deleted_count":1,"deleted_size":5,"failed":[]})"
+    expected += R"({"deleted_count":1,"deleted_size":5,"failed":[],"trashed":[]})"
                 "\n";
-    expected += R"({"deleted_count":1,"deleted_size":3,"failed":[]})"
+    expected += R"({"deleted_count":1,"deleted_size":3,"failed":[],"trashed":[]})"
                 "\n";
     EXPECT_EQ(*out, expected);
     EXPECT_FALSE(test::fs::exists(tmp / "srv" / "app" / "data" / "cache.bin"));

@@ -1,0 +1,17 @@
+#include "cleanup/item_size.hpp"
+
+#include "overview/folder_size.hpp"
+#include "platform/dir_entries.hpp"
+#include "platform/safe_remove.hpp"
+
+namespace pelmora::cleanup {
+
+ItemSize measure_item(int dir, const std::string& name) {
+    auto own = platform::stat_at(dir, name.c_str(), false);
+    if (!own) return {};
+    if (own->type != platform::EntryType::Directory) return {own->size, false};
+    // Through the open folder: the same item, and no limit on the path's length.
+    return {overview::get_directory_size(platform::path_through_descriptor(dir, name)).bytes, true};
+}
+
+}  // namespace pelmora::cleanup

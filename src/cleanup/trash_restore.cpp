@@ -1,0 +1,148 @@
+#include "cleanup/trash_restore.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <optional>
+#include <tuple>
+
+#include "cleanup/deletion_target.hpp"
+#include "cleanup/item_size.hpp"
+#include "cleanup/trash_info_file.hpp"
+#include "logging/log.hpp"
+#include "logging/path_hash.hpp"
+#include "platform/dir_entries.hpp"
+#include "platform/freedesktop_trash.hpp"
+#include "platform/os_error.hpp"
+#include "platform/safe_remove.hpp"
+#include "platform/text.hpp"
+
+namespace pelmora::cleanup {
+namespace {
+
+constexpr const char* kTarget = "pelmora_lib";
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+constexpr size_t kInfoLimit = 64 * 1024;  // a real info file is a few hundred bytes
+
+struct Entry {
+    size_t trash = 0;  // index into the Trash list
+    std::string name;  // files/<name>
+    std::string deletion_date;
+    int64_t info_time = 0;
+
+    auto recency() const { return std::tie(deletion_date, info_time); }
+};
+
+std::string refusal_text(Refusal refusal, const std::string& path) {
+    return refusal == Refusal::SystemPath ? fmt::format("Cannot restore to protected system path: {}", path)
+                                          : fmt::format("Cannot restore to user home directory: {}", path);
+}
+
+// The original path an info file records, absolute and normalised.
+std::optional<std::string> original_of(const platform::OpenTrash& trash, const std::string& recorded) {
+    if (recorded.front() == '/') return normalise_absolute(recorded);
+    return normalise_absolute((trash.base / recorded).native());
+}
+
+// The most recent entry, by deletion date and then by the info file's time,
+// whose info file names `target` and whose item is still in files/.
+std::optional<Entry> latest_entry(const std::vector<platform::OpenTrash>& trashes,
+                                  const DeletionTarget& target) {
+    const std::string resolved = target.resolved_text();
+    std::optional<Entry> best;
+    for (size_t t = 0; t < trashes.size(); ++t) {
+        const auto& trash = trashes[t];
+        auto listing = platform::list_dir(trash.info.get());
+        if (!listing) continue;
+        for (const auto& file : *listing) {
+            if (!file.name.ends_with(kInfoSuffix) || file.name.size() == kInfoSuffix.size()) continue;
+            auto text = platform::read_small_file_at(trash.info.get(), file.name, kInfoLimit);
+            auto info = text ? parse_trash_info(*text) : std::nullopt;
+            auto original = info ? original_of(trash, info->path) : std::nullopt;
+            if (!original || (*original != resolved && *original != target.normalised)) continue;
+            Entry entry{.trash = t,
+                        .name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
+                        .deletion_date = info->deletion_date,
+                        .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)};
+            if (!platform::stat_at(trash.files.get(), entry.name.c_str(), false)) continue;
+            if (!best || entry.recency() > best->recency()) best = std::move(entry);
+        }
+    }
+    return best;
+}
+
+// Empty on success, else the reason.
+std::string restore_one(const DeletionTarget& target, RestoreResult& result) {
+    if (target.received.find("\xEF\xBF\xBD") != std::string::npos)
+        return "the name holds characters that could not be read exactly, so it is not restored";
+    if (!target.parent) return "the folder it was in no longer exists";
+    auto dir = platform::open_dir_no_links(*target.parent);
+    if (!dir) {
+        if (dir.error() == ELOOP) return platform::os_error_text(ELOOP);
+        return "the folder it was in no longer exists";
+    }
+    constexpr const char* kTaken = "something exists at this path now, so it is not restored over it";
+    if (platform::stat_at(dir->get(), target.name.c_str(), false)) return kTaken;
+
+    auto trashes = platform::trashes_for_folder(*target.parent);
+    auto entry = latest_entry(trashes, target);
+    if (!entry) return "nothing in the Trash came from this path";
+    const auto& trash = trashes[entry->trash];
+
+    const ItemSize size = measure_item(trash.files.get(), entry->name);
+    int err = platform::rename_no_replace_at(trash.files.get(), entry->name, dir->get(), target.name);
+    if (err == EEXIST) return kTaken;
+    if (err != 0) return platform::os_error_text(err);
+    platform::unlink_file_at(trash.info.get(), entry->name + std::string(kInfoSuffix));
+
+    LOG_INFO(kTarget, "Restored item from Trash", {"path_hash", logging::hash_path(target.received)},
+             {"size_bytes", size.bytes}, {"is_dir", size.is_dir});
+    result.restored_count += 1;
+    result.restored_size += size.bytes;
+    result.restored.push_back(target.received);
+    return {};
+}
+
+}  // namespace
+
+void to_json(Json& j, const RestoreResult& r) {
+    j = Json::object();
+    j["restored_count"] = r.restored_count;
+    j["restored_size"] = r.restored_size;
+    j["restored"] = r.restored;
+    j["failed"] = r.failed;
+}
+
+Reply restore_from_trash_command(const std::vector<std::string>& paths) {
+    logging::Span span("restore_from_trash", {{"path_count", paths.size()}});
+    LOG_INFO(kTarget, "Starting restore from Trash", {"count", paths.size()},
+             {"paths", logging::hash_paths(paths)});
+
+    // Every destination is checked before anything at all is moved back.
+    const auto homes = home_folders();
+    std::vector<DeletionTarget> targets;
+    for (const auto& path : paths) {
+        DeletionTarget target = pin_target(path);
+        if (auto refusal = target_refusal(target, homes)) {
+            LOG_ERROR(kTarget, "BLOCKED: Attempted to restore to a protected path",
+                      {"path_hash", logging::hash_path(path)});
+            return fail(refusal_text(*refusal, path));
+        }
+        targets.push_back(std::move(target));
+    }
+
+    RestoreResult result;
+    for (const auto& target : targets) {
+        std::string reason = restore_one(target, result);
+        if (reason.empty()) continue;
+        LOG_WARN(kTarget, "Failed to restore item", {"path_hash", logging::hash_path(target.received)},
+                 {"error", reason});
+        result.failed.push_back(fmt::format("{}: {}", platform::lossy_utf8(target.received), reason));
+    }
+
+    LOG_INFO(kTarget, "Restore complete", {"restored_count", result.restored_count},
+             {"restored_size_bytes", result.restored_size}, {"failed_count", result.failed.size()});
+    return Json(result);
+}
+
+}  // namespace pelmora::cleanup
