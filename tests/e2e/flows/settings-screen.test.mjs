@@ -91,7 +91,7 @@ test('the stored cache: counted, cleared while this run keeps its results, and k
   assert.deepEqual(problems, []);
 });
 
-test('debug logging takes effect on restart; the log folder is shown and opened; the version', async (t) => {
+test('debug logging shows the stored switch and when it takes effect; the log folder is shown and opened; the version', async (t) => {
   const home = await makeHome(t);
   const openers = await fakeOpeners(home);
   const { page, problems } = await openApp(t, { home, storage: ACCEPTED, env: openers.env });
@@ -102,17 +102,26 @@ test('debug logging takes effect on restart; the log folder is shown and opened;
   await row(page, 'Version').getByText('1.1.0', { exact: true }).waitFor();
   assert.match(await row(page, 'Debug Logging').innerText(), /Standard logs: pelmora\.log\.\*/);
 
+  assert.doesNotMatch(await row(page, 'Debug Logging').innerText(), /restart/);
   await toggle(page, 'Debug Logging').click();
   await waitFor(async () => (await toggle(page, 'Debug Logging').getAttribute('aria-checked')) === 'true', { what: 'the switch on' });
-  assert.match(await row(page, 'Debug Logging').innerText(), /Debug logs: pelmora-debug\.log\.\*/);
   await waitForLog(home, 'Debug logging enabled - takes effect on restart');
   assert.ok(existsSync(path.join(home, '.config/pelmora/debug_logging')));
+  // This run still logs in standard mode until a restart, and says so.
+  const debugRow = row(page, 'Debug Logging');
+  await waitFor(async () => /Takes effect after restart/.test(await debugRow.innerText()), { what: 'the restart note' });
+  assert.match(await debugRow.innerText(), /Standard logs: pelmora\.log\.\*/);
 
-  // The running process is still in standard mode, and says so when the screen opens again.
-  await page.getByRole('button', { name: 'Back' }).click();
+  // The switch shows the stored choice after a reload, not the running mode.
+  await page.reload();
   await openSettings(page);
-  await waitFor(async () => !(await toggle(page, 'Debug Logging').isDisabled()), { what: 'the running mode' });
-  assert.equal(await toggle(page, 'Debug Logging').getAttribute('aria-checked'), 'false');
+  await waitFor(async () => /Takes effect after restart/.test(await debugRow.innerText()), { what: 'the restart note again' });
+  assert.equal(await toggle(page, 'Debug Logging').getAttribute('aria-checked'), 'true');
+
+  // Switched back, it matches the running mode again.
+  await toggle(page, 'Debug Logging').click();
+  await waitFor(async () => (await toggle(page, 'Debug Logging').getAttribute('aria-checked')) === 'false', { what: 'the switch off' });
+  assert.doesNotMatch(await debugRow.innerText(), /restart/);
 
   await row(page, 'Log Files').getByRole('button', { name: 'Open' }).click();
   await waitFor(async () => (await openers.calls()).includes(`xdg-open ${logs}`), { what: 'the log folder opened' });

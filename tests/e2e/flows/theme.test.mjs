@@ -2,7 +2,7 @@
 // script and base style set it before the interface's scripts run.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openApp } from '../lib/harness.mjs';
+import { openApp, waitFor } from '../lib/harness.mjs';
 
 const DARK = { theme: 'dark', background: 'rgb(10, 10, 15)', color: 'rgb(255, 255, 255)' };
 const LIGHT = { theme: 'light', background: 'rgb(245, 245, 247)', color: 'rgb(29, 29, 31)' };
@@ -39,4 +39,26 @@ test('first paint uses the stored theme, before the interface script runs', asyn
     assert.deepEqual(await firstPaint(page), expected, what);
     assert.equal(await page.locator('#root').innerHTML(), '', `${what}: the interface script ran`);
   }
+});
+
+test('the "System" theme follows the desktop, at first paint and while running', async (t) => {
+  const { page, problems } = await openApp(t, { storage: { pelmora_eula_accepted: 'true' } });
+  await page.emulateMedia({ colorScheme: 'light' });
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await page.getByRole('button', { name: 'System', exact: true }).click();
+  const shown = () => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
+  await waitFor(async () => (await shown()) === 'light', { what: 'the light desktop' });
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_settings')).general.theme), 'system');
+
+  await page.emulateMedia({ colorScheme: 'dark' });
+  await waitFor(async () => (await shown()) === 'dark', { what: 'the dark desktop' });
+
+  // Before any interface script runs, the page alone takes the desktop's choice.
+  await page.route('**/*.js', (route) => route.abort());
+  for (const [scheme, expected] of [['light', LIGHT], ['dark', DARK]]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.reload({ waitUntil: 'domcontentloaded' });
+    assert.deepEqual(await firstPaint(page), expected, scheme);
+  }
+  assert.deepEqual(problems, []);
 });

@@ -9,6 +9,7 @@ import {
   FolderOpen,
   Info,
   Map as MapIcon,
+  Monitor,
   Moon,
   Palette,
   RotateCcw,
@@ -192,6 +193,7 @@ const LOADING = 'Loading...';
 const THEMES: ReadonlyArray<{ theme: Theme; label: string; icon: LucideIcon }> = [
   { theme: 'dark', label: 'Dark', icon: Moon },
   { theme: 'light', label: 'Light', icon: Sun },
+  { theme: 'system', label: 'System', icon: Monitor },
 ];
 
 const DELETED_FILES: ReadonlyArray<{ choice: DeletedFiles; label: string }> = [
@@ -220,8 +222,9 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
 
   const setFigure = (change: Partial<SettingsFigures>) => setFigures((current) => ({ ...current, ...change }));
   const { diskExplorer, general } = settings;
-  const theme = general.theme === 'light' ? 'light' : 'dark';
-  const debugOn = figures.debugLogging === true;
+  const theme = general.theme;
+  const debugOn = general.debugLogging;
+  const debugPending = figures.debugLogging !== null && figures.debugLogging !== debugOn;
 
   const flagSwitch = (label: string, on: boolean, change: (on: boolean) => SettingsUpdate) => (
     <Switch on={on} label={label} onChange={(next) => updateSettings(change(next))} />
@@ -252,7 +255,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
 
       <div className="settings-sections">
         <Section icon={Palette} title="Appearance">
-          <Row label="Theme" description="Choose light or dark mode">
+          <Row label="Theme" description="Choose light or dark mode, or follow the system">
             <div className="segmented" role="group" aria-label="Theme">
               {THEMES.map(({ theme: choice, label, icon: Icon }) => (
                 <button
@@ -374,15 +377,18 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
         <Section icon={Wrench} title="Advanced">
           <Row
             label="Debug Logging"
-            description={`Enable verbose logs for troubleshooting (includes file paths).${
-              debugOn ? ' Debug logs: pelmora-debug.log.*' : ' Standard logs: pelmora.log.*'
-            }`}
+            description={
+              <>
+                Enable verbose logs for troubleshooting (includes file paths).
+                {figures.debugLogging === true ? ' Debug logs: pelmora-debug.log.*' : ' Standard logs: pelmora.log.*'}
+                {debugPending && <span className="settings-pending"> Takes effect after restart.</span>}
+              </>
+            }
           >
             <Switch
               on={debugOn}
               label="Debug Logging"
-              disabled={figures.debugLogging === null}
-              onChange={(on) => void setDebugLogging(on, setFigure)}
+              onChange={(on) => void setDebugLogging(on, settings, updateSettings)}
             />
           </Row>
           <Row label="Log Files" description={<span className="mono settings-log-path">{figures.logPath ?? LOADING}</span>}>

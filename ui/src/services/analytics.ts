@@ -16,7 +16,7 @@ export interface AnalyticsCatalogue {
   scan_completed: { scan_type: ScanType; duration_ms: number; items_found: number; space_recoverable_bytes: number };
   cleanup_completed: { scan_type: 'smart'; items_deleted: number; space_recovered_bytes: number; items_failed: number };
   settings_opened: undefined;
-  theme_changed: { theme: 'dark' | 'light' };
+  theme_changed: { theme: 'dark' | 'light' | 'system' };
 }
 
 export type AnalyticsEvent = keyof AnalyticsCatalogue;

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MemoryStorage } from '../testing/memoryStorage';
 import {
+  applyTheme,
   DEFAULT_SETTINGS,
   defaultSettings,
   loadSettings,
@@ -9,6 +10,9 @@ import {
   parseStoredSettings,
   saveSettings,
   SETTINGS_KEY,
+  shownTheme,
+  systemPrefersLight,
+  watchSystemTheme,
 } from './settings';
 
 afterEach(() => vi.restoreAllMocks());
@@ -49,8 +53,12 @@ describe('migrateSettings', () => {
     expect(migrateSettings(stored)[section]).toEqual(expected);
   });
 
-  it.each(['blue', '', 7, null, 'Light'])('theme %o loads as dark', (theme) => {
+  it.each(['blue', '', 7, null, 'Light', 'System'])('theme %o loads as dark', (theme) => {
     expect(migrateSettings({ general: { theme } }).general.theme).toBe('dark');
+  });
+
+  it.each(['dark', 'light', 'system'])('theme %s is kept', (theme) => {
+    expect(migrateSettings({ general: { theme } }).general.theme).toBe(theme);
   });
 
   it.each([
@@ -143,6 +151,42 @@ describe('reading and writing', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(loadSettings(new MemoryStorage())).toEqual(defaultSettings());
     expect(error).not.toHaveBeenCalled();
+  });
+});
+
+describe('theme', () => {
+  it.each([
+    ['system', true, 'light'],
+    ['system', false, 'dark'],
+    ['light', false, 'light'],
+    ['dark', true, 'dark'],
+    ['blue', true, 'dark'],
+    [undefined, true, 'dark'],
+  ] as const)('%s with a light desktop %s shows %s', (theme, prefersLight, shown) => {
+    expect(shownTheme(theme, prefersLight)).toBe(shown);
+    const attributes = new Map<string, string>();
+    const root = { setAttribute: (name: string, value: string) => attributes.set(name, value) };
+    applyTheme(theme, root as unknown as HTMLElement, prefersLight);
+    expect(attributes.get('data-theme')).toBe(shown);
+  });
+
+  it("follows the desktop's changes until stopped", () => {
+    const listeners = new Set<() => void>();
+    const query = {
+      matches: false,
+      addEventListener: (_: string, listener: () => void) => listeners.add(listener),
+      removeEventListener: (_: string, listener: () => void) => listeners.delete(listener),
+    };
+    const win = { matchMedia: () => query as unknown as MediaQueryList };
+    expect(systemPrefersLight(win)).toBe(false);
+    const onChange = vi.fn();
+    const stop = watchSystemTheme(onChange, win);
+    query.matches = true;
+    listeners.forEach((listener) => listener());
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(systemPrefersLight(win)).toBe(true);
+    stop();
+    expect(listeners.size).toBe(0);
   });
 });
 

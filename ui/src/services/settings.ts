@@ -5,7 +5,9 @@ import { isThreshold, type Threshold } from './sizes';
 
 export const SETTINGS_KEY = 'pelmora_settings';
 
-export type Theme = 'dark' | 'light';
+/** "system" follows the desktop's light or dark preference. */
+export type Theme = 'dark' | 'light' | 'system';
+export type ShownTheme = 'dark' | 'light';
 
 /** Where duplicates and large files go when cleaned; junk is always removed outright. */
 export type DeletedFiles = 'trash' | 'permanent';
@@ -127,7 +129,9 @@ export function migrateSettings(stored: unknown): Settings {
       const value = general[flag];
       if (typeof value === 'boolean') result.general[flag] = value;
     }
-    if (general.theme === 'dark' || general.theme === 'light') result.general.theme = general.theme;
+    if (general.theme === 'dark' || general.theme === 'light' || general.theme === 'system') {
+      result.general.theme = general.theme;
+    }
     if (general.deletedFiles === 'trash' || general.deletedFiles === 'permanent') {
       result.general.deletedFiles = general.deletedFiles;
     }
@@ -186,7 +190,32 @@ export function loadSettings(storage: Storage | null): Settings {
   return parseStoredSettings(text);
 }
 
+const LIGHT_QUERY = '(prefers-color-scheme: light)';
+
+/** The desktop's preference, where the engine tells it; dark otherwise. */
+export function systemPrefersLight(win: Pick<Window, 'matchMedia'> | undefined = globalThis.window): boolean {
+  return typeof win?.matchMedia === 'function' && win.matchMedia(LIGHT_QUERY).matches;
+}
+
+/** The colours to show for a stored theme; anything unknown shows dark. */
+export function shownTheme(theme: string | undefined, prefersLight: boolean): ShownTheme {
+  if (theme === 'system') return prefersLight ? 'light' : 'dark';
+  return theme === 'light' ? 'light' : 'dark';
+}
+
 /** Sets the theme on the document root so every token follows it. */
-export function applyTheme(theme: string | undefined, root: HTMLElement = document.documentElement): void {
-  root.setAttribute('data-theme', theme ? theme : 'dark');
+export function applyTheme(
+  theme: string | undefined,
+  root: HTMLElement = document.documentElement,
+  prefersLight: boolean = systemPrefersLight(),
+): void {
+  root.setAttribute('data-theme', shownTheme(theme, prefersLight));
+}
+
+/** Calls `onChange` whenever the desktop switches between light and dark; answers the stop. */
+export function watchSystemTheme(onChange: () => void, win: Pick<Window, 'matchMedia'> = window): () => void {
+  if (typeof win.matchMedia !== 'function') return () => {};
+  const query = win.matchMedia(LIGHT_QUERY);
+  query.addEventListener('change', onChange);
+  return () => query.removeEventListener('change', onChange);
 }

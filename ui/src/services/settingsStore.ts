@@ -14,6 +14,7 @@ import {
   SETTINGS_KEY,
   type Settings,
   type SettingsUpdate,
+  watchSystemTheme,
 } from './settings';
 
 const log = createLogger('Settings');
@@ -74,7 +75,10 @@ export function useSettingsStore(): SettingsStore {
   }, []);
 
   const theme = settings.general.theme;
-  useEffect(() => applyTheme(theme), [theme]);
+  useEffect(() => {
+    applyTheme(theme);
+    return theme === 'system' ? watchSystemTheme(() => applyTheme(theme)) : undefined;
+  }, [theme]);
 
   // Asked at start and whenever the settings screen opens or closes.
   useEffect(() => {

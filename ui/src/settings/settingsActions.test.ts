@@ -107,14 +107,15 @@ describe('opening', () => {
 describe('debug logging', () => {
   it('follows the switch only when the native side accepted the change', async () => {
     const calls = fakeNative({ set_debug_logging: () => null });
-    const { figures, set } = figureRecorder();
-    await setDebugLogging(true, set);
+    const settings = defaultSettings();
+    const updates: SettingsUpdate[] = [];
+    await setDebugLogging(true, settings, (update) => updates.push(update));
     expect(calls).toEqual([['set_debug_logging', { enabled: true }]]);
-    expect(figures.debugLogging).toBe(true);
+    expect(updates).toEqual([{ general: { ...settings.general, debugLogging: true } }]);
 
     fakeNative({});
-    await setDebugLogging(false, set);
-    expect(figures.debugLogging).toBe(true);
+    await setDebugLogging(false, settings, (update) => updates.push(update));
+    expect(updates).toHaveLength(1);
     expect(console.error).toHaveBeenCalledWith('Failed to set debug logging:', 'no answer for set_debug_logging');
   });
 });

@@ -14,6 +14,7 @@ export interface SettingsFigures {
   cacheCount: number;
   logPath: string | null;
   version: string | null;
+  /** Whether this run logs at debug level. */
   debugLogging: boolean | null;
 }
 
@@ -39,6 +40,7 @@ export function openSettings(storage: Storage | null, set: FigureChange): void {
   getVersion()
     .then((version) => set({ version }))
     .catch((error) => console.error('Failed to get version:', error));
+  // The mode this run logs in, which the stored switch may differ from until a restart.
   invoke<boolean>('is_debug_logging_enabled')
     .then((enabled) => set({ debugLogging: enabled === true }))
     .catch((error) => console.error('Failed to get debug logging state:', error));
@@ -49,11 +51,18 @@ export function themeUpdate(settings: Settings, theme: Theme): SettingsUpdate {
   return sectionUpdate(settings, 'general', { theme });
 }
 
-/** The switch follows only a change the native side accepted. */
-export async function setDebugLogging(enabled: boolean, set: FigureChange): Promise<void> {
+/**
+ * The switch is the user's choice, kept in the record, and follows only a
+ * change the native side accepted; the running mode changes at the next start.
+ */
+export async function setDebugLogging(
+  enabled: boolean,
+  settings: Settings,
+  updateSettings: (update: SettingsUpdate) => void,
+): Promise<void> {
   try {
     await invoke('set_debug_logging', { enabled });
-    set({ debugLogging: enabled });
+    updateSettings(sectionUpdate(settings, 'general', { debugLogging: enabled }));
     log.info(`Debug logging ${enabled ? 'enabled' : 'disabled'} - takes effect on restart`);
   } catch (error) {
     console.error('Failed to set debug logging:', error);
