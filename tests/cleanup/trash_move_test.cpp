@@ -2,18 +2,14 @@
 // of its own file system, where the desktop's Trash finds it with its
 // original path; nothing is ever copied across file systems.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <regex>
 
-#include "cleanup/deletion.hpp"
 #include "cleanup/trash_info_file.hpp"
 #include "log_capture.hpp"
 #include "logging/path_hash.hpp"
-#include "support/fixtures.hpp"
-#include "support/scoped_mounts.hpp"
+#include "trash_fixtures.hpp"
 
 namespace pelmora::cleanup {
 namespace {
@@ -24,34 +20,7 @@ using test::ScopedEnv;
 using test::TempDir;
 using test::write_file;
 using test::write_text;
-
-const std::string kUid = std::to_string(::getuid());
-
-Json to_trash(const std::vector<std::string>& paths) {
-    auto reply = delete_files_command(paths, Mode::ToTrash);
-    EXPECT_TRUE(reply.has_value()) << reply.error();
-    return reply ? *reply : Json();
-}
-
-ino_t inode_of(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_ino;
-}
-
-mode_t mode_of(const fs::path& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-// A fixture home whose Trash is $XDG_DATA_HOME/Trash (the default ~/.local/share).
-struct FixtureHome {
-    TempDir home;
-    ScopedEnv home_env{"HOME", home.path().string()};
-    ScopedEnv data_env{"XDG_DATA_HOME", std::nullopt};
-    fs::path trash() const { return home / ".local/share/Trash"; }
-};
+using namespace trash_test;
 
 TEST(TrashMove, HomeItemsGoToTheHomeTrashWithTheirEncodedPathAndDate) {
     FixtureHome h;
@@ -178,18 +147,7 @@ TEST(TrashMove, LogRecordsNameTheItemByItsHashAboveDebug) {
 }
 
 // Items on another file system than the home go to a Trash at the top of
-// their own volume: a tmpfs mounted inside the fixture stands for one.
-struct OtherVolume : ::testing::Test {
-    FixtureHome h;
-    TempDir tmp;
-    test::ScopedMounts mounts;
-    fs::path top = tmp / "volume";
-
-    void SetUp() override {
-        if (!mounts.mount(top, "tmpfs")) GTEST_SKIP() << "no second file system here: " << mounts.error();
-    }
-};
-
+// their own volume.
 TEST_F(OtherVolume, TheVolumeTrashFollowsTheSharedTrashRules) {
     struct Case {
         const char* name;

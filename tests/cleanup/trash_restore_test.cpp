@@ -1,0 +1,123 @@
+// restore_from_trash: what delete_files moved to the Trash comes back where it
+// was, as it was, and never over something that took its place.
+#include "cleanup/trash_restore.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cleanup/trash_info_file.hpp"
+#include "trash_fixtures.hpp"
+
+namespace pelmora::cleanup {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text;
+using test::write_file;
+using test::write_text;
+using namespace trash_test;
+
+Json restore(const std::vector<std::string>& paths) {
+    auto reply = restore_from_trash_command(paths);
+    EXPECT_TRUE(reply.has_value()) << reply.error();
+    return reply ? *reply : Json();
+}
+
+TEST(TrashRestore, RoundTripBringsBackContentModeAndTheSameFile) {
+    FixtureHome h;
+    const fs::path file = h.home / "docs/report 1.txt";
+    write_text(file, "quarterly figures");
+    fs::permissions(file, fs::perms(0640));
+    write_file(h.home / "docs/photos/a.jpg", 700);
+    const std::string folder = (h.home / "docs/photos").string() + "/";  // as the interface may send it
+    const ino_t inode = inode_of(file);
+    Json trashed = to_trash({file.string(), folder});
+    ASSERT_EQ(trashed["trashed"].size(), 2u);
+
+    Json answer = restore(trashed["trashed"].get<std::vector<std::string>>());
+
+    EXPECT_EQ(answer.dump(), Json({{"restored_count", 2},
+                                   {"restored_size", 717},
+                                   {"restored", Json::array({file.string(), folder})},
+                                   {"failed", Json::array()}})
+                                 .dump());
+    EXPECT_EQ(read_text(file), "quarterly figures");
+    EXPECT_EQ(mode_of(file), 0640u);
+    EXPECT_EQ(inode_of(file), inode);
+    EXPECT_EQ(fs::file_size(h.home / "docs/photos/a.jpg"), 700u);
+    EXPECT_TRUE(fs::is_empty(h.trash() / "files"));
+    EXPECT_TRUE(fs::is_empty(h.trash() / "info"));
+}
+
+TEST(TrashRestore, TheMostRecentEntryOfAPathComesBackFirst) {
+    FixtureHome h;
+    const fs::path file = h.home / "a.txt";
+    write_text(file, "first");
+    to_trash({file.string()});
+    write_text(file, "second");
+    to_trash({file.string()});  // within the same second: the info files' times tell them apart
+    // Another program's entry for the path, written last but deleted long ago.
+    write_text(h.trash() / "files/zz.txt", "long ago");
+    write_text(h.trash() / "info/zz.txt.trashinfo", trash_info_text(file.string(), "2001-01-01T00:00:00"));
+
+    for (const char* expected : {"second", "first", "long ago"}) {
+        Json answer = restore({file.string()});
+        ASSERT_EQ(answer["restored_count"], 1) << answer.dump();
+        EXPECT_EQ(read_text(file), expected);
+        fs::remove(file);
+    }
+    EXPECT_EQ(restore({file.string()})["failed"],
+              Json::array({file.string() + ": nothing in the Trash came from this path"}));
+}
+
+TEST(TrashRestore, RefusesToReplaceOrToRestoreWhereItCannotGo) {
+    FixtureHome h;
+    write_text(h.home / "taken.txt", "old");
+    write_text(h.home / "gone/x.txt", "x");
+    to_trash({(h.home / "taken.txt").string(), (h.home / "gone/x.txt").string()});
+    write_text(h.home / "taken.txt", "new file in its place");
+    fs::remove(h.home / "gone");
+
+    Json answer = restore({(h.home / "taken.txt").string(), (h.home / "gone/x.txt").string()});
+
+    EXPECT_EQ(answer["restored_count"], 0);
+    EXPECT_EQ(answer["failed"],
+              Json::array({(h.home / "taken.txt").string() +
+                               ": something exists at this path now, so it is not restored over it",
+                           (h.home / "gone/x.txt").string() + ": the folder it was in no longer exists"}));
+    EXPECT_EQ(read_text(h.home / "taken.txt"), "new file in its place");
+    EXPECT_EQ(read_text(h.trash() / "files/taken.txt"), "old");
+    EXPECT_TRUE(fs::exists(h.trash() / "info/taken.txt.trashinfo"));
+    EXPECT_TRUE(fs::exists(h.trash() / "files/x.txt"));
+
+    struct Refused {
+        std::string path;
+        std::string error;
+    };
+    const Refused refused[] = {
+        {"/usr", "Cannot restore to protected system path: /usr"},
+        {"relative.txt", "Cannot restore to protected system path: relative.txt"},
+        {h.home.path().string() + "/",
+         "Cannot restore to user home directory: " + h.home.path().string() + "/"},
+    };
+    for (const auto& r : refused) {
+        auto reply = restore_from_trash_command({(h.home / "taken.txt").string(), r.path});
+        ASSERT_FALSE(reply.has_value()) << r.path;
+        EXPECT_EQ(reply.error(), r.error);
+    }
+}
+
+TEST_F(OtherVolume, RoundTripThroughTheVolumeTrash) {
+    write_text(top / "data/big.bin", "volume bytes");
+    const ino_t inode = inode_of(top / "data/big.bin");
+    ASSERT_EQ(to_trash({(top / "data/big.bin").string()})["trashed"].size(), 1u);
+    ASSERT_TRUE(fs::exists(top / (".Trash-" + kUid) / "files/big.bin"));
+
+    Json answer = restore({(top / "data/big.bin").string()});
+
+    EXPECT_EQ(answer["restored_count"], 1) << answer.dump();
+    EXPECT_EQ(inode_of(top / "data/big.bin"), inode);
+    EXPECT_TRUE(fs::is_empty(top / (".Trash-" + kUid) / "info"));
+}
+
+}  // namespace
+}  // namespace pelmora::cleanup
