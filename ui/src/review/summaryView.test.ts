@@ -78,8 +78,8 @@ describe('summary view', () => {
     expect(view.hero).toEqual({ kind: 'cleaned', text: '1.5 MB cleaned!', failures: '2 items failed', trash: null });
     expect(view.action).toEqual({ kind: 'done', undo: null });
     expect(view.rows.map((row) => row.cleaned)).toEqual([
-      { deleted: '1.5 MB', failed: null },
-      { deleted: null, failed: '2 failed' },
+      { deleted: '1.5 MB', failed: null, restored: false },
+      { deleted: null, failed: '2 failed', restored: false },
       null,
     ]);
   });
@@ -118,7 +118,16 @@ describe('summary view', () => {
       { sectionCleanup: state.sectionCleanup },
     );
     const after = summaryView(undone, MB100);
-    expect(after.hero).toMatchObject({ trash: '1 item was moved to the Trash: the space is freed when the Trash is emptied.' });
+    // What came back no longer counts as cleaned.
+    expect(after.hero).toMatchObject({
+      text: '20 B cleaned!',
+      trash: '1 item was moved to the Trash: the space is freed when the Trash is emptied.',
+    });
+    expect(after.rows[1]?.cleaned).toMatchObject({ deleted: '20 B', restored: false });
+    const allBack = { ...undone.smartScan.undo, result: { restored_count: 2, restored_size: 20, restored: ['/d1', '/d2'], failed: [] } };
+    const whole = summaryView({ ...undone, smartScan: { ...undone.smartScan, undo: allBack } }, MB100);
+    expect(whole.hero).toMatchObject({ text: '10 B cleaned!', trash: null });
+    expect(whole.rows[1]?.cleaned).toEqual({ deleted: null, failed: null, restored: true });
     expect(after.action).toEqual({
       kind: 'done',
       undo: {

@@ -41,7 +41,9 @@ export function heroView(state: TaskState, figures: SmartScanFigures): Hero {
   if (anySectionCleaning(state)) return { kind: 'cleaning' };
   if (anySectionDone(state)) {
     const results = sectionResults(state);
-    const freed = results.reduce((sum, result) => sum + result.deleted_size, 0);
+    // What Undo brought back is no longer cleaned.
+    const restoredSize = state.smartScan.undo.result?.restored_size ?? 0;
+    const freed = Math.max(0, results.reduce((sum, result) => sum + result.deleted_size, 0) - restoredSize);
     const failures = results.reduce((sum, result) => sum + result.failed.length, 0);
     const restored = new Set(state.smartScan.undo.result?.restored ?? []);
     const trashed = trashedPaths(state).filter((path) => !restored.has(path)).length;
@@ -133,7 +135,7 @@ export interface SectionRow {
   failure: string | null;
   canRetry: boolean;
   /** After a cleanup of the section: what went and what failed. */
-  cleaned: { deleted: string | null; failed: string | null } | null;
+  cleaned: { deleted: string | null; failed: string | null; restored: boolean } | null;
   /** Otherwise: the selected size, or the count when no size is selected. */
   selected: string;
 }
@@ -148,6 +150,17 @@ function foundText(section: SectionName, state: TaskState, largeMinSize: unknown
     return `${formatSize(result?.total_wasted_space ?? 0)} wasted by ${formatCount(result?.total_duplicates ?? 0)} files`;
   }
   return `${formatCount(scan.largeFilesResult?.total_count ?? 0)} files over ${thresholdLabel(largeMinSize)}`;
+}
+
+/** A section whose every move to the Trash was undone reads "Restored" instead of a figure. */
+function cleanedText(result: DeleteResult, restored: ReadonlySet<string>): NonNullable<SectionRow['cleaned']> {
+  const trashed = result.trashed ?? [];
+  const allBack = trashed.length > 0 && trashed.every((path) => restored.has(path));
+  return {
+    deleted: !allBack && (result.deleted_count > 0 || result.failed.length === 0) ? formatSize(result.deleted_size) : null,
+    failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} failed` : null,
+    restored: allBack,
+  };
 }
 
 export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMinSize: unknown): SectionRow[] {
@@ -175,10 +188,7 @@ export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMi
       progress: activity === 'scanning' && scan.progress ? progressView(scan.progress) : null,
       failure,
       canRetry: canRetryPhase(state, section),
-      cleaned: result && {
-        deleted: result.deleted_count > 0 || result.failed.length === 0 ? formatSize(result.deleted_size) : null,
-        failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} failed` : null,
-      },
+      cleaned: result && cleanedText(result, new Set(scan.undo.result?.restored ?? [])),
       selected: figure.size > 0 ? formatSize(figure.size) : formatCount(figure.count),
     };
   });

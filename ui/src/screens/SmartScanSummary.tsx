@@ -1,6 +1,6 @@
 import { Check, LoaderCircle, RotateCcw, Sparkles, TriangleExclamationPoint } from 'lucide-react';
 import { useCallback, useState } from 'react';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import type { TaskState } from '../navigation/state';
 import { confirmationLines } from '../review/cleanupOutcome';
 import type { ProgressView } from '../review/scanProgress';
@@ -225,6 +225,12 @@ function SectionRowButton({ row, onOpen }: { row: SectionRow; onOpen: () => void
                 <span className="summary-row-cleaned">
                   <Check size={16} aria-hidden="true" />
                   {row.cleaned.deleted}
+                </span>
+              )}
+              {row.cleaned.restored && (
+                <span className="summary-row-restored">
+                  <RotateCcw size={16} aria-hidden="true" />
+                  Restored
                 </span>
               )}
               {row.cleaned.failed && (
