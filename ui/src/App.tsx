@@ -2,7 +2,7 @@
 // one screen to show.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, getVersion, invoke } from './bridge';
-import { DragStrip } from './components/DragStrip';
+import { DragStrip } from './widgets/DragStrip';
 import { selectScreen } from './navigation/screenSelection';
 import { runStartup, EULA_KEY } from './navigation/startup';
 import { initialTaskState, returnHome, type TaskState } from './navigation/state';

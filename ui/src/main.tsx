@@ -7,7 +7,7 @@ import './styles/global.css';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { initBridge } from './bridge';
-import { installDragRegions } from './components/dragRegions';
+import { installDragRegions } from './widgets/dragRegions';
 
 initBridge();
 installDragRegions();

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScanProgress } from '../types/records';
-import { progressFigures, progressPercent, resultFigures, scanningPath } from './figures';
+import { demoExplorerResult } from '../services/demoData';
+import { LEGEND, legendColor, progressFigures, progressPercent, resultFigures, scanningPath } from './figures';
 
 const progress = (change: Partial<ScanProgress>): ScanProgress => ({
   current_folder: '/home/u/Movies',
@@ -40,5 +41,15 @@ describe('loading page figures', () => {
     [Number.NaN, 0],
   ])('percent %d fills %d of the bar', (percent, filled) => {
     expect(progressPercent(progress({ percent_complete: percent }))).toBe(filled);
+  });
+});
+
+describe('legend', () => {
+  it('colours each kind of the sample tree as the legend does, and every kind differently', () => {
+    const colors = new Map(demoExplorerResult().root.children!.map((child) => [child.name, child.color]));
+    expect(colors.get('Movies')).toBe(legendColor('Movies & Videos'));
+    expect(colors.get('Documents')).toBe(legendColor('Documents'));
+    expect(new Set(LEGEND.map((entry) => entry.color)).size).toBe(LEGEND.length);
+    expect(legendColor('no such kind')).toBe(legendColor('Other'));
   });
 });

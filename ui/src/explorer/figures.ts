@@ -38,15 +38,25 @@ export function resultFigures(result: ExplorerResult): string[] {
   ];
 }
 
-/** The fixed colour key under the chart. */
+/**
+ * The colour key under the chart: the colours the native scan gives the
+ * tiles of each folder kind (matched anywhere in a path, first kind first).
+ */
 export const LEGEND: ReadonlyArray<{ label: string; color: string }> = [
-  { label: 'Applications', color: '#3B82F6' },
-  { label: 'Documents', color: '#10B981' },
-  { label: 'Downloads', color: '#F59E0B' },
-  { label: 'Desktop', color: '#8B5CF6' },
-  { label: 'Pictures', color: '#EC4899' },
-  { label: 'Movies', color: '#EF4444' },
-  { label: 'Music', color: '#06B6D4' },
-  { label: 'Library', color: '#6366F1' },
-  { label: 'Developer', color: '#F97316' },
+  { label: 'Applications', color: '#5B7FBF' },
+  { label: 'Documents', color: '#4A9A7C' },
+  { label: 'Downloads', color: '#C97B3A' },
+  { label: 'Desktop', color: '#8B7BB8' },
+  { label: 'Pictures', color: '#B86B8A' },
+  { label: 'Movies & Videos', color: '#B85C5C' },
+  { label: 'Music', color: '#5A9EA8' },
+  { label: 'Library', color: '#7A7DB8' },
+  { label: 'Hidden & caches', color: '#6B7280' },
+  { label: 'Developer', color: '#D97B4A' },
+  { label: 'Other', color: '#525A6B' },
 ];
+
+/** The key's colour of a label, for sample data drawn like a real scan. */
+export function legendColor(label: string): string {
+  return LEGEND.find((entry) => entry.label === label)?.color ?? LEGEND[LEGEND.length - 1]!.color;
+}

@@ -42,6 +42,16 @@ describe('buildTreemapInput', () => {
     expect(input.nodes[4]).toBe(tree.children![1]);
   });
 
+  it("gives hover sizes in the interface's one precision, not the native text's", () => {
+    const input = buildTreemapInput({
+      root: { ...node('/r', 1_234_567, []), size_formatted: '1.23 MB' },
+      total_size: 1_234_567,
+      total_files: 0,
+      total_folders: 1,
+    });
+    expect(tileData(input, 0).size_formatted).toBe('1.2 MB');
+  });
+
   it('shortens long names and paths in the hover data only', () => {
     const longName = 'x'.repeat(60);
     const longPath = `/home/u/${'deep/'.repeat(20)}${longName}`;

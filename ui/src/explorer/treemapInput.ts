@@ -1,5 +1,6 @@
 // The explorer result as the parallel lists the treemap chart draws.
 import type { ExplorerResult, TreemapNode } from '../types/records';
+import { formatSize } from '../services/sizes';
 import { shortenName, shortenPath } from './shorten';
 
 /** What the hover label shows of a tile. */
@@ -39,7 +40,8 @@ export function tileData(input: TreemapInput, index: number): TileData {
     name: shortenName(node.name),
     path: node.path,
     display_path: shortenPath(node.path),
-    size_formatted: node.size_formatted,
+    // The interface's own size text, as everywhere else on the screen.
+    size_formatted: formatSize(node.size),
     is_dir: node.is_dir,
   };
 }

@@ -3,9 +3,11 @@
 import { ChevronDown, ChevronRight, HardDrive, House, Map as MapIcon, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { TreemapChart } from '../charts/TreemapChart';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { LEGEND, resultFigures } from '../explorer/figures';
-import { buildCrumbs, levelAfterClick, type Crumb } from '../explorer/navigation';
+import { ExplorerList } from '../explorer/ExplorerList';
+import { levelRows, type ListRow } from '../explorer/listView';
+import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
 import { tileIndex, treemapView } from '../explorer/treemapView';
 import { volumeChoices, volumeLabel } from '../explorer/volumes';
@@ -176,6 +178,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   const input = useMemo(() => buildTreemapInput(result), [result]);
   const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
   const view = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const rows = useMemo(() => levelRows(input, tasks.selectedPath), [input, tasks.selectedPath]);
 
   const clickNode = (node: NodeInfo) => {
     const selected = tasks.selectedPath;
@@ -192,6 +195,16 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
     const index = tileIndex(input, id);
     const node = index === null ? undefined : input.nodes[index];
     if (node) clickNode(nodeInfo(node));
+  };
+
+  const openRow = (row: ListRow) => {
+    appLog.debug(`[List] Zooming into: ${row.path}`);
+    actions.selectExplorerPath(row.id, nodeInfo(input.nodes[row.index]!));
+  };
+
+  const goUp = () => {
+    if (!root || tasks.selectedPath === '' || tasks.selectedPath === rootPath) return;
+    actions.selectExplorerPath(parentOfPath(tasks.selectedPath, rootPath), null);
   };
 
   const selectCrumb = (crumb: Crumb) => {
@@ -218,7 +231,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
 
   const failed = result === null && tasks.error !== null;
   const selected = tasks.selectedNode;
-  const sizeText = selected ? selected.size_formatted : formatSize(result?.total_size ?? 0);
+  const sizeText = formatSize(selected ? selected.size : (result?.total_size ?? 0));
   const revealPath = selected ? selected.path : rootPath;
 
   return (
@@ -267,8 +280,13 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
             </div>
           </div>
 
-          <div className="treemap-panel card">
-            {result && <TreemapChart view={view} onTileClick={clickTile} />}
+          <div className="explorer-body">
+            <div className="treemap-panel card">
+              {result && <TreemapChart view={view} onTileClick={clickTile} />}
+            </div>
+            {result && (
+              <ExplorerList rows={rows} levelName={crumbs[crumbs.length - 1]!.name} onOpen={openRow} onUp={goUp} />
+            )}
           </div>
         </>
       )}

@@ -2,7 +2,7 @@
 import { Map as MapIcon } from 'lucide-react';
 import { useEffect } from 'react';
 import { preloadTreemap } from '../charts/TreemapChart';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { progressFigures, progressPercent, scanningPath } from '../explorer/figures';
 import '../explorer/explorer.css';
 import type { ScanProgress } from '../types/records';

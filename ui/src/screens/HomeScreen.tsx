@@ -1,5 +1,5 @@
 import { HardDrive, Settings, Sparkles } from 'lucide-react';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { createLogger } from '../services/logger';
 import { Logo } from '../widgets/Logo';
 import { Reassurance } from '../widgets/Reassurance';

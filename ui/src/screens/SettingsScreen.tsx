@@ -21,7 +21,7 @@ import {
 } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { openUrl } from '../bridge';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
 import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
 import { sectionUpdate } from '../settings/sectionUpdate';

@@ -1,4 +1,4 @@
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 
 export interface StartupPageProps {
   /** Why start-up could not finish (the native side was out of reach), or null while it runs. */

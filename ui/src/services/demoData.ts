@@ -1,5 +1,6 @@
 // Sample results shown in demo mode instead of real scans: a home folder
 // "/Users/demo" with plausible contents. Sizes are decimal.
+import { legendColor } from '../explorer/figures';
 import type {
   DuplicateFile,
   DuplicateGroup,
@@ -82,7 +83,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Movies',
     size: 25 * GB,
-    color: '#EF4444',
+    color: legendColor('Movies & Videos'),
     items: [
       {
         folder: 'Home Videos',
@@ -99,7 +100,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Documents',
     size: 15 * GB,
-    color: '#10B981',
+    color: legendColor('Documents'),
     items: [
       { folder: 'Work', size: 7 * GB, items: [{ folder: 'Presentations', size: 3.2 * GB }, { file: 'Q4-report.pdf', size: 450 * MB }] },
       { folder: 'Archive', size: 5 * GB, items: [{ file: 'taxes-2019-2023.zip', size: 2.1 * GB }] },
@@ -109,7 +110,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Pictures',
     size: 12 * GB,
-    color: '#EC4899',
+    color: legendColor('Pictures'),
     items: [
       { folder: 'Photos Library.photoslibrary', size: 9.5 * GB },
       { folder: 'Screenshots', size: 1.2 * GB },
@@ -118,7 +119,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Music',
     size: 10 * GB,
-    color: '#06B6D4',
+    color: legendColor('Music'),
     items: [
       { folder: 'Music Library', size: 7.8 * GB, items: [{ folder: 'Jazz', size: 2.6 * GB }, { folder: 'Classical', size: 3.1 * GB }] },
       { folder: 'GarageBand', size: 1.7 * GB },
@@ -127,7 +128,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Library',
     size: 8 * GB,
-    color: '#6366F1',
+    color: legendColor('Library'),
     items: [
       { folder: 'Caches', size: 3.4 * GB, items: [{ folder: 'com.google.Chrome', size: 1.4 * GB }] },
       { folder: 'Application Support', size: 3.1 * GB },
@@ -137,7 +138,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Downloads',
     size: 8 * GB,
-    color: '#F59E0B',
+    color: legendColor('Downloads'),
     items: [
       { file: 'ubuntu-24.04-desktop-amd64.iso', size: 5.7 * GB },
       { file: 'Xcode_16.xip', size: 1.5 * GB },
@@ -146,7 +147,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Developer',
     size: 5 * GB,
-    color: '#F97316',
+    color: legendColor('Developer'),
     items: [
       { folder: 'pelmora-site', size: 2.3 * GB, items: [{ folder: 'node_modules', size: 1.6 * GB }] },
       { folder: 'ml-experiments', size: 1.9 * GB, items: [{ file: 'model-checkpoint.bin', size: 1.2 * GB }] },
@@ -155,7 +156,7 @@ const TOP_FOLDERS: Array<FolderSpec & { color: string }> = [
   {
     folder: 'Desktop',
     size: 2 * GB,
-    color: '#8B5CF6',
+    color: legendColor('Desktop'),
     items: [{ file: 'screen-recording.mov', size: 1.1 * GB }, { folder: 'Old Desktop', size: 600 * MB }],
   },
 ];

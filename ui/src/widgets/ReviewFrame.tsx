@@ -1,6 +1,6 @@
 import { ChevronRight } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { DRAG_REGION_ATTRIBUTE } from '../components/dragRegions';
+import { DRAG_REGION_ATTRIBUTE } from './dragRegions';
 import type { SectionName } from '../navigation/state';
 import { formatSize } from '../services/sizes';
 import { SECTION_INFO } from '../review/summaryView';

@@ -1,0 +1,80 @@
+// The explorer's list beside the treemap, used with the keyboard alone, and
+// the legend's colours against the tiles the real scan coloured.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { crumbs } from '../lib/explorer.mjs';
+import { openApp, waitFor } from '../lib/harness.mjs';
+
+const MB = 1_000_000;
+const FILES = {
+  'Movies/Home Videos/wedding.mov': 3 * MB,
+  'Movies/trailer.mov': Math.round(1.5 * MB),
+  'Downloads/setup.iso': Math.round(2.5 * MB),
+  'Documents/report.pdf': Math.round(1.2 * MB),
+};
+
+const rowNames = (page) => page.locator('.explorer-list .explorer-row-name').allInnerTexts();
+const focusedRow = (page) => page.locator('.explorer-row[aria-selected="true"] .explorer-row-name').innerText();
+
+async function openExplorer(t) {
+  const app = await openApp(t, { files: FILES, storage: { pelmora_eula_accepted: 'true' } });
+  await app.page.getByRole('button', { name: /Disk Explorer/ }).click();
+  await app.page.locator('.treemap-panel g.slice').first().waitFor({ timeout: 30000 });
+  return app;
+}
+
+test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, and the treemap follows', async (t) => {
+  const { page, problems } = await openExplorer(t);
+  assert.deepEqual(await rowNames(page), ['Movies', 'Downloads', 'Documents']);
+  assert.match(await page.locator('.explorer-row').first().innerText(), /Movies\s+4\.5 MB\s+2 items/);
+
+  await page.getByRole('listbox').focus();
+  assert.equal(await focusedRow(page), 'Movies');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await focusedRow(page), 'Documents');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await focusedRow(page), 'Documents');
+  // A file's row does not open.
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Enter');
+  await waitFor(async () => (await crumbs(page)).join('/').endsWith('/Movies'), { what: 'the Movies level' });
+  assert.deepEqual(await rowNames(page), ['Home Videos', 'trailer.mov']);
+  await waitFor(
+    async () => (await page.locator('.treemap-panel text.slicetext').allInnerTexts()).some((text) => text.includes('Home Videos')),
+    { what: 'the treemap at the Movies level' },
+  );
+  assert.equal(await focusedRow(page), 'Home Videos');
+
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  assert.equal((await crumbs(page)).at(-1), 'Movies');
+
+  await page.keyboard.press('Backspace');
+  await waitFor(async () => (await crumbs(page)).length === 1, { what: 'the root level' });
+  assert.deepEqual(await rowNames(page), ['Movies', 'Downloads', 'Documents']);
+  assert.deepEqual(problems, []);
+});
+
+test("the legend's swatches have the colours of the tiles of their kind", async (t) => {
+  const { page, problems } = await openExplorer(t);
+  const tileFill = (label) =>
+    page
+      .locator('.treemap-panel g.slice', { has: page.locator(`text.slicetext[data-unformatted="${label}"]`) })
+      .first()
+      .locator('path.surface')
+      .evaluate((surface) => getComputedStyle(surface).fill);
+  const swatch = (label) =>
+    page
+      .locator('.legend-entry', { hasText: label })
+      .locator('.legend-swatch')
+      .evaluate((box) => getComputedStyle(box).backgroundColor);
+  for (const [tile, key] of [
+    ['Movies', 'Movies & Videos'],
+    ['Downloads', 'Downloads'],
+    ['Documents', 'Documents'],
+  ]) {
+    assert.equal(await tileFill(tile), await swatch(key), tile);
+  }
+  assert.deepEqual(problems, []);
+});
