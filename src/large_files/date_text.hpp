@@ -1,14 +1,13 @@
 #pragma once
-// Approximate year-month-day text of a time, computed without a calendar:
-// 365-day years and 30-day months (the last days of a year stay in month 12).
-// The interface shows these strings as they are and compares them as strings.
+// Year-month-day text of a time: its UTC calendar date. The interface shows
+// these strings as they are and compares them as strings.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace pelmora::large_files {
 
-// Text for `seconds` since 1970-01-01 00:00:00 UTC, e.g. 1,700,000,000 -> "2023-12-01".
+// Text for `seconds` since 1970-01-01 00:00:00 UTC, e.g. 1,700,000,000 -> "2023-11-14".
 std::string date_text(uint64_t seconds);
 
 // Seconds since the epoch as the system gives them; a time before 1970 or

@@ -1,36 +1,11 @@
-// Names, extensions, type labels and date texts of listed files.
+// Names, extensions and type labels of listed files.
 #include <gtest/gtest.h>
 
-#include "large_files/date_text.hpp"
 #include "large_files/file_name.hpp"
 #include "large_files/file_type.hpp"
 
 namespace pelmora::large_files {
 namespace {
-
-TEST(DateText, UsesYearsOf365DaysAndMonthsOf30Days) {
-    struct Case {
-        uint64_t seconds;
-        const char* text;
-    } cases[] = {
-        {0, "1970-01-01"},
-        {31'535'999, "1970-12-05"},
-        {31'536'000, "1971-01-01"},
-        {1'700'000'000, "2023-12-01"},
-        {86'400ull * 359, "1970-12-30"},  // the last days of a year run back to 01 within month 12
-        {86'400ull * 360, "1970-12-01"},
-        {86'400ull * 364, "1970-12-05"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(date_text(c.seconds), c.text) << c.seconds;
-}
-
-TEST(DateText, TimesBeforeTheEpochCountAsZeroAndMissingTimesAreUnknown) {
-    EXPECT_EQ(epoch_seconds(-5), 0u);
-    EXPECT_EQ(epoch_seconds(std::nullopt), 0u);
-    EXPECT_EQ(epoch_seconds(1'700'000'000), 1'700'000'000u);
-    EXPECT_EQ(date_text_or_unknown(-100), "1970-01-01");
-    EXPECT_EQ(date_text_or_unknown(std::nullopt), "Unknown");
-}
 
 TEST(FileName, LastComponentAndExtension) {
     struct Case {

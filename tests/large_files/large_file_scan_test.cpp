@@ -130,7 +130,7 @@ TEST(LargeFileScan, RecordFields) {
     ASSERT_NE(mov, nullptr);
     EXPECT_EQ(mov->size, 157'286'400u);
     EXPECT_EQ(mov->size_formatted, "157.29 MB");
-    EXPECT_EQ(mov->last_modified, "2023-12-01");
+    EXPECT_EQ(mov->last_modified, "2023-11-14");
     EXPECT_EQ(mov->last_accessed, "1970-01-01");
     EXPECT_EQ(mov->file_type, "Video");
     EXPECT_EQ(mov->icon, "\U0001F3AC");
