@@ -44,6 +44,8 @@ export interface SmartScanState {
   /** Paths the cleanup could not remove, with the reason. */
   failedPaths: Record<string, string>;
   undo: UndoState;
+  /** The large-file threshold the scan was given, in whole MiB (the setting rounded up). */
+  largeFilesMinMb: number | null;
 }
 
 /** Undo of the cleanup's moves to the Trash. */
@@ -115,6 +117,7 @@ export function initialSmartScan(): SmartScanState {
     removed: [],
     failedPaths: {},
     undo: { status: 'idle', result: null, error: null },
+    largeFilesMinMb: null,
   };
 }
 

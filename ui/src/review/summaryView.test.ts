@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { largeFile, scanState } from './fixtures';
+import { largeFileScanArgs } from '../services/scanArgs';
+import { defaultSettings } from '../services/settings';
 import { summaryView } from './summaryView';
 
 const MB100 = { value: 100, unit: 'MB' };
@@ -137,5 +139,20 @@ describe('summary view', () => {
         failures: ['/d2: A file now exists there'],
       },
     });
+  });
+
+  it.each([
+    [{ value: 500, unit: 'KB' }, '3 files over 1 MB'],
+    [{ value: 1.5, unit: 'GB' }, '3 files over 1.5 GB'],
+    [{ value: 500, unit: 'MB' }, '3 files over 500 MB'],
+    [{ value: 2.2, unit: 'MB' }, '3 files over 3 MB'],
+  ] as const)('the large-file row names the threshold the scan was given for a setting of %o', (minSize, text) => {
+    const settings = defaultSettings();
+    settings.largeFiles.minSize = { ...minSize };
+    const state = scanState({
+      largeFilesMinMb: largeFileScanArgs(settings).minSizeMb,
+      largeFilesResult: { files: [], total_size: 0, total_count: 3 },
+    });
+    expect(summaryView(state, minSize).rows[2]?.found).toBe(text);
   });
 });

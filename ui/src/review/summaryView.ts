@@ -1,6 +1,6 @@
 // What the Smart Scan summary shows: the hero line, the text and state of each
 // section row, and the one action offered.
-import { SECTIONS, type SectionName, type TaskState } from '../navigation/state';
+import { SECTIONS, type SectionName, type SmartScanState, type TaskState } from '../navigation/state';
 import { formatSize, thresholdLabel } from '../services/sizes';
 import type { DeleteResult } from '../types/records';
 import { cleanupPlan, planIsEmpty } from './cleanupPlan';
@@ -8,7 +8,7 @@ import { trashedPaths } from './cleanupOutcome';
 import { smartScanFigures, type SmartScanFigures } from './figures';
 import { canRetryPhase, isSectionScanning, isSectionWaiting } from './navigation';
 import { progressView, type ProgressView } from './scanProgress';
-import { failureLines, formatCount } from './text';
+import { failureLines, formatCount, megabytesLabel } from './text';
 
 export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
   junk: { title: 'Junk Files', color: '#EF4444' },
@@ -149,7 +149,7 @@ function foundText(section: SectionName, state: TaskState, largeMinSize: unknown
     const result = scan.duplicatesResult;
     return `${formatSize(result?.total_wasted_space ?? 0)} wasted by ${formatCount(result?.total_duplicates ?? 0)} files`;
   }
-  return `${formatCount(scan.largeFilesResult?.total_count ?? 0)} files over ${thresholdLabel(largeMinSize)}`;
+  return `${formatCount(scan.largeFilesResult?.total_count ?? 0)} files over ${largeFilesThreshold(scan, largeMinSize)}`;
 }
 
 /** A section whose every move to the Trash was undone reads "Restored" instead of a figure. */
@@ -161,6 +161,11 @@ function cleanedText(result: DeleteResult, restored: ReadonlySet<string>): NonNu
     failed: result.failed.length > 0 ? `${formatCount(result.failed.length)} failed` : null,
     restored: allBack,
   };
+}
+
+/** The threshold the large-file scan used; the setting only before that scan started. */
+export function largeFilesThreshold(scan: SmartScanState, setting: unknown): string {
+  return scan.largeFilesMinMb === null ? thresholdLabel(setting) : megabytesLabel(scan.largeFilesMinMb);
 }
 
 export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMinSize: unknown): SectionRow[] {

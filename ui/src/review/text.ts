@@ -30,3 +30,9 @@ export function isPreviewable(name: string): boolean {
 export function isIconUrl(icon: string): boolean {
   return icon.startsWith('data:') || icon.startsWith('/') || /^https?:\/\//i.test(icon);
 }
+
+/** A threshold in whole MiB as the user reads it: "1 MB", "500 MB", "1.5 GB". */
+export function megabytesLabel(megabytes: number): string {
+  if (megabytes < 1024) return `${megabytes} MB`;
+  return `${Math.round((megabytes / 1024) * 100) / 100} GB`;
+}

@@ -6,10 +6,11 @@ import { togglePath } from '../review/keepStrategy';
 import { isLargeFileSort, sortLargeFiles, SORT_OPTIONS, type LargeFileSort } from '../review/largeFileSort';
 import { changeScan } from '../review/navigation';
 import { entryFate } from '../review/removedEntries';
+import { largeFilesThreshold } from '../review/summaryView';
 import { formatCount } from '../review/text';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
-import { formatSize, thresholdLabel } from '../services/sizes';
+import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
@@ -91,7 +92,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
           <EmptyState
             picture={<Star size={56} aria-hidden="true" />}
             heading="No Large Files Found"
-            text={`No files larger than ${thresholdLabel(settings.largeFiles.minSize)} were found.`}
+            text={`No files larger than ${largeFilesThreshold(scan, settings.largeFiles.minSize)} were found.`}
           />
         ) : (
           <div className="review-table">

@@ -77,6 +77,7 @@ describe('Smart Scan run', () => {
     await settle();
     expect(state().smartScan.phase).toBe('scanning-large-files');
     expect(deps.scanLargeFiles).toHaveBeenCalledWith({ minSizeMb: 1536, scanId: 'scan-3' });
+    expect(state().smartScan.largeFilesMinMb).toBe(1536);
 
     deps.now.mockReturnValue(5200);
     pending.large.resolve(large);

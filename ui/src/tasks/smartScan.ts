@@ -104,6 +104,7 @@ interface PhaseSpec {
   started: string;
   failure: string;
   scan(deps: SmartScanDeps, settings: Settings, scanId: string): Promise<SectionResult>;
+  begin?(scan: SmartScanState, settings: Settings): SmartScanState;
   store(scan: SmartScanState, result: SectionResult): SmartScanState;
 }
 
@@ -133,6 +134,8 @@ const PHASES: Record<SectionName, PhaseSpec> = {
     started: 'Scan Everything: Phase 3 - Scanning large files',
     failure: 'Failed to scan large files',
     scan: (deps, settings, scanId) => deps.scanLargeFiles({ ...largeFileScanArgs(settings), scanId }),
+    // The scan takes whole MiB: what it was given is what the screens name.
+    begin: (scan, settings) => ({ ...scan, largeFilesMinMb: largeFileScanArgs(settings).minSizeMb }),
     store: (scan, result) => ({ ...scan, largeFilesResult: result as LargeFilesResult }),
   },
 };
@@ -171,10 +174,11 @@ type Outcome = { ok: true; result: SectionResult } | { ok: false; error: string 
 async function scanSection(ctx: TaskContext, deps: SmartScanDeps, run: Run, section: SectionName): Promise<Outcome> {
   const spec = PHASES[section];
   const scanId = deps.newScanId();
-  run.change((scan) => ({ ...scan, scanId, progress: null }));
+  const settings = ctx.getSettings();
+  run.change((scan) => ({ ...(spec.begin?.(scan, settings) ?? scan), scanId, progress: null }));
   const stopListening = deps.listenProgress(progressFeed(deps, run, scanId));
   try {
-    const [result] = await Promise.all([spec.scan(deps, ctx.getSettings(), scanId), deps.wait(MIN_PHASE_MS)]);
+    const [result] = await Promise.all([spec.scan(deps, settings, scanId), deps.wait(MIN_PHASE_MS)]);
     return { ok: true, result };
   } catch (error) {
     const text = errorText(error);
