@@ -8,9 +8,15 @@ file is at least 1 KiB and none is hidden or linked, so every tool weighs the
 same files. Before timing, the groups Pelmora finds are checked against the
 groups jdupes finds (as sets of paths).
 
-Usage: bench/duplicates.py [--files N] [--runs N] [--regenerate]
+Every tool is timed on a warm page cache, then with the page cache dropped
+before each run (--cold-runs, 0 to leave it out; skipped with the reason where
+the machine does not allow it). --compare BINARY times another Pelmora build
+beside this one in the same run (its groups are checked against jdupes too).
+
+Usage: bench/duplicates.py [--files N] [--runs N] [--cold-runs N] [--compare BINARY] [--regenerate]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
+import argparse
 import os
 import random
 import subprocess
@@ -72,8 +78,8 @@ def generate(home, files, seed=7):
     return count
 
 
-def groups_of_pelmora(home):
-    answer = R.pelmora_call("scan_duplicate_files", {"minSizeKb": 1}, home)
+def groups_of_pelmora(home, binary=None):
+    answer = R.pelmora_call("scan_duplicate_files", {"minSizeKb": 1}, home, binary)
     return {frozenset(f["path"] for f in g["files"]) for g in answer["groups"]}, answer
 
 
@@ -91,40 +97,70 @@ def groups_of_jdupes(roots):
     return sets
 
 
+def tools(home, roots, cwd, compare):
+    """(label, argv, env, cwd) of every tool timed, Pelmora first."""
+    args = {"minSizeKb": 1}
+    found = [("pelmora scan_duplicate_files", R.pelmora_argv("scan_duplicate_files", args), R.home_env(home), None)]
+    if compare:
+        found.append((f"pelmora ({compare})", [compare, *R.pelmora_argv("scan_duplicate_files", args)[1:]],
+                      R.home_env(home), None))
+    if R.have("jdupes"):
+        found.append(("jdupes -r", ["jdupes", "-r", "-q", *roots], None, None))
+    if R.have("rmlint"):
+        # rmlint replaces its output target with a file of its own (renaming what was there), so the
+        # target is a file in a folder of ours: never /dev/null, which it would turn into a plain file.
+        out = os.path.join(cwd, "rmlint.fdupes")
+        found.append(("rmlint -T df", ["rmlint", "-T", "df", "-o", f"fdupes:{out}", *roots], None, cwd))
+    if R.have("fdupes"):
+        found.append(("fdupes -r", ["fdupes", "-r", "-q", *roots], None, None))
+    return found
+
+
+def cross_check(home, roots, binary, label):
+    ours, answer = groups_of_pelmora(home, binary)
+    print(f"{label}: {answer['total_groups']} groups, {answer['total_duplicates']} files, "
+          f"{answer['total_wasted_space'] / 1e6:.1f} MB wasted")
+    if R.have("jdupes"):
+        theirs = groups_of_jdupes(roots)
+        if ours != theirs:
+            print(f"MISMATCH with jdupes: {len(ours - theirs)} groups only in {label}, "
+                  f"{len(theirs - ours)} only in jdupes")
+            sys.exit(1)
+        print(f"cross-check: the {len(ours)} groups of {label} equal those jdupes finds")
+
+
 def main():
-    opts = R.options(__doc__, 24000)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--files", type=int, default=24000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cold-runs", type=int, default=3)
+    parser.add_argument("--compare", help="another Pelmora binary timed in the same run")
+    parser.add_argument("--regenerate", action="store_true")
+    opts = parser.parse_args()
     home = R.tree(f"duplicates-{opts.files}", opts.files, opts.regenerate, generate)
     roots = [str(home / r) for r in ROOTS if (home / r).exists()]
     total = sum(os.path.getsize(os.path.join(d, f)) for r in roots for d, _, fs in os.walk(r) for f in fs)
     nfiles = sum(len(fs) for r in roots for _, _, fs in os.walk(r))
     print(f"tree: {home}: {nfiles} files, {total / 1e6:.0f} MB")
 
-    ours, answer = groups_of_pelmora(home)
-    print(f"pelmora: {answer['total_groups']} groups, {answer['total_duplicates']} files, "
-          f"{answer['total_wasted_space'] / 1e6:.1f} MB wasted")
-    if R.have("jdupes"):
-        theirs = groups_of_jdupes(roots)
-        if ours != theirs:
-            print(f"MISMATCH with jdupes: {len(ours - theirs)} groups only in pelmora, "
-                  f"{len(theirs - ours)} only in jdupes")
-            sys.exit(1)
-        print(f"cross-check: the {len(ours)} groups equal those jdupes finds")
+    cross_check(home, roots, None, "pelmora")
+    if opts.compare:
+        cross_check(home, roots, opts.compare, opts.compare)
 
-    results = [R.measure("pelmora scan_duplicate_files", R.pelmora_argv("scan_duplicate_files", {"minSizeKb": 1}),
-                         opts.runs, env=R.home_env(home))]
-    if R.have("jdupes"):
-        results.append(R.measure("jdupes -r", ["jdupes", "-r", "-q", *roots], opts.runs))
-    if R.have("rmlint"):
-        # rmlint replaces its output target with a file of its own (renaming what was there), so the
-        # target is a file in a folder of ours: never /dev/null, which it would turn into a plain file.
-        with tempfile.TemporaryDirectory() as cwd:
-            out = os.path.join(cwd, "rmlint.fdupes")
-            results.append(R.measure("rmlint -T df", ["rmlint", "-T", "df", "-o", f"fdupes:{out}", *roots],
-                                     opts.runs, cwd=cwd))
-    if R.have("fdupes"):
-        results.append(R.measure("fdupes -r", ["fdupes", "-r", "-q", *roots], opts.runs))
-    R.report(f"duplicates, {nfiles} files, {total / 1e6:.0f} MB, warm cache, {opts.runs} runs, "
-             f"{os.cpu_count()} cores", results)
+    what = f"{nfiles} files, {total / 1e6:.0f} MB"
+    with tempfile.TemporaryDirectory() as cwd:
+        timed = tools(home, roots, cwd, opts.compare)
+        results = [R.measure(label, argv, opts.runs, env=env, cwd=at) for label, argv, env, at in timed]
+        R.report(f"duplicates, {what}, warm cache, {opts.runs} runs, {os.cpu_count()} cores", results)
+        if opts.cold_runs > 0:
+            why_not = R.can_drop_caches()
+            if why_not:
+                print(f"\ncold cache: skipped, the page cache cannot be dropped here: {why_not}")
+                return
+            results = [R.measure(label, argv, opts.cold_runs, env=env, cwd=at, cold=True)
+                       for label, argv, env, at in timed]
+            R.report(f"duplicates, {what}, cold cache (dropped before each run), {opts.cold_runs} runs, "
+                     f"{os.cpu_count()} cores", results)
 
 
 if __name__ == "__main__":

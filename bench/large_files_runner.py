@@ -1,8 +1,9 @@
-"""Timing helpers shared by the large-file and duplicate benchmarks.
+"""Timing helpers shared by the benchmarks.
 
-Each command runs several times on a warm page cache; the report gives the
-median and best wall time, the median CPU time, the peak resident memory of
-the process and Pelmora's medians over each peer's.
+Each command runs several times on a warm page cache (or, asked for, with the
+page cache dropped before every run); the report gives the median and best
+wall time, the median CPU time, the peak resident memory of the process, the
+load average while it ran and Pelmora's medians over each peer's.
 """
 import argparse
 import json
@@ -57,18 +58,40 @@ def have(tool):
     return shutil.which(tool) is not None
 
 
+DROP_CACHES = "/proc/sys/vm/drop_caches"
+
+
+def can_drop_caches():
+    """None when the page cache can be dropped here, else why not."""
+    if not os.path.exists(DROP_CACHES):
+        return f"{DROP_CACHES} does not exist"
+    if not os.access(DROP_CACHES, os.W_OK):
+        return f"{DROP_CACHES} is not writable (needs root outside a container that hides it)"
+    try:
+        drop_caches()
+    except OSError as e:
+        return f"writing {DROP_CACHES} failed: {e.strerror}"
+    return None
+
+
+def drop_caches():
+    """Writes dirty pages out, then drops the page cache, dentries and inodes."""
+    os.sync()
+    with open(DROP_CACHES, "w") as out:
+        out.write("3\n")
+
+
 def run_once(argv, env=None, cwd=None):
-    """Runs argv with its output discarded; (wall seconds, CPU seconds, peak RSS in MiB).
+    """Runs argv, its output going to a temporary file; (wall seconds, CPU seconds, peak RSS in MiB).
 
     /usr/bin/time reports the peak memory of the measured program itself; the
     rusage of a child forked straight from this Python process would count the
     interpreter's memory from before the exec.
     """
-    with tempfile.NamedTemporaryFile("r") as stats:
+    with tempfile.NamedTemporaryFile("r") as stats, tempfile.TemporaryFile("w+b") as output:
         timed = ["/usr/bin/time", "-f", "%U %S %M", "-o", stats.name, *argv]
         start = time.perf_counter()
-        code = subprocess.run(timed, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                              cwd=cwd).returncode
+        code = subprocess.run(timed, stdout=output, stderr=output, env=env, cwd=cwd).returncode
         seconds = time.perf_counter() - start
         if code != 0:
             sys.exit(f"{argv[0]} failed with exit status {code}: {' '.join(argv)}")
@@ -76,16 +99,22 @@ def run_once(argv, env=None, cwd=None):
     return seconds, float(user) + float(system), int(peak_kib) / 1024.0
 
 
-def measure(label, argv, runs, env=None, cwd=None):
-    run_once(argv, env, cwd)  # warm-up: page cache and dentries for every tool alike
-    walls, cpus, peaks = [], [], []
+def measure(label, argv, runs, env=None, cwd=None, cold=False):
+    """Median figures of `runs` runs; warm: after one run that fills the page cache and
+    dentries for every tool alike; cold: the page cache dropped before each run."""
+    if not cold:
+        run_once(argv, env, cwd)
+    walls, cpus, peaks, loads = [], [], [], []
     for _ in range(runs):
+        if cold:
+            drop_caches()
+        loads.append(os.getloadavg()[0])
         wall, cpu, peak = run_once(argv, env, cwd)
         walls.append(wall)
         cpus.append(cpu)
         peaks.append(peak)
     return {"label": label, "median": statistics.median(walls), "best": min(walls),
-            "cpu": statistics.median(cpus), "rss_mib": max(peaks)}
+            "cpu": statistics.median(cpus), "rss_mib": max(peaks), "load": statistics.median(loads)}
 
 
 def report(title, results):
@@ -96,13 +125,14 @@ def report(title, results):
     """
     ours = results[0]
     print(f"\n{title} (load average {os.getloadavg()[0]:.1f})")
-    print(f"{'tool':<34} {'median s':>9} {'best s':>8} {'CPU s':>7} {'peak RSS MiB':>13} "
+    print(f"{'tool':<34} {'median s':>9} {'best s':>8} {'CPU s':>7} {'peak RSS MiB':>13} {'load':>5} "
           f"{'wall ratio':>11} {'CPU ratio':>10}")
     for r in results:
         wall = "" if r is ours else f"{ours['median'] / r['median']:.2f}"
         cpu = "" if r is ours else f"{ours['cpu'] / r['cpu']:.2f}"
+        load = f"{r['load']:.1f}" if "load" in r else ""
         print(f"{r['label']:<34} {r['median']:>9.3f} {r['best']:>8.3f} {r['cpu']:>7.2f} {r['rss_mib']:>13.1f} "
-              f"{wall:>11} {cpu:>10}")
+              f"{load:>5} {wall:>11} {cpu:>10}")
     print_startup_cost()
 
 
@@ -113,10 +143,10 @@ def print_startup_cost(runs=5):
           f"{start['rss_mib']:.1f} MiB peak RSS (a command that does no work)")
 
 
-def pelmora_call(command, args, home):
+def pelmora_call(command, args, home, binary=None):
     """Runs one Pelmora command with a fixture home and returns its JSON answer."""
     env = dict(os.environ, HOME=str(home))
-    out = subprocess.run([pelmora_binary(), "call", command, json.dumps(args)], env=env, check=True,
+    out = subprocess.run([binary or pelmora_binary(), "call", command, json.dumps(args)], env=env, check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return json.loads(out)
 
