@@ -15,6 +15,7 @@ import {
   type AppliedStrategy,
 } from '../review/keepStrategy';
 import { changeScan } from '../review/navigation';
+import { distinguishingPaths } from '../review/pathDisplay';
 import { createPreviewLoader, type PreviewLoader } from '../review/previewLoader';
 import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
 import { formatCount, isIconUrl, isPreviewable } from '../review/text';
@@ -141,7 +142,9 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                         <Files size={22} className="review-item-file" aria-hidden="true" />
                       )}
                       <span className="review-row-text">
-                        <span className="review-row-name">{group.preview_name}</span>
+                        <span className="review-row-name" title={group.preview_name}>
+                          <span className="review-item-name-text">{group.preview_name}</span>
+                        </span>
                         <span className="review-row-sub">
                           {group.file_count} copies • {group.size_formatted} each
                         </span>
@@ -193,13 +196,14 @@ interface GroupDetailProps {
 
 function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle }: GroupDetailProps) {
   const files = filesByCreation(group);
+  const shown = distinguishingPaths(files.map((file) => file.path));
   const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
   return (
     <>
       <ImagePreview group={group} loader={previews} />
       <div className="review-detail-head">
         <div style={{ flex: 1, minWidth: 0 }}>
-          <h2>{group.preview_name}</h2>
+          <h2 title={group.preview_name}>{group.preview_name}</h2>
           <div className="review-detail-meta">
             <span className="ui-badge ui-badge-accent">{group.size_formatted}</span>
             <span>{group.file_count} copies</span>
@@ -241,12 +245,12 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle }: 
                 <FileIcon icon={file.icon} isPicture={isIconUrl(file.icon)} />
                 <div className="review-item-text">
                   <div className="review-item-name" title={file.path}>
-                    {file.name}
+                    <span className="review-item-name-text">{file.name}</span>
                     {badge && <span className={`ui-badge ${badge === 'Newest' ? 'ui-badge-accent' : ''}`}>{badge}</span>}
                     <EntryFateTag fate={fate} />
                   </div>
                   <div className="review-item-path" title={file.path}>
-                    {file.path}
+                    {shown[index]}
                   </div>
                   <EntryFailure fate={fate} />
                 </div>

@@ -132,8 +132,8 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
                     {category.icon}
                   </span>
                   <span className="review-row-text">
-                    <span className="review-row-name">
-                      {category.name}
+                    <span className="review-row-name" title={category.name}>
+                      <span className="review-item-name-text">{category.name}</span>
                       {!category.safe_to_delete && (
                         <TriangleExclamationPoint size={14} className="review-row-warning" aria-label="Review before removing" />
                       )}
@@ -241,7 +241,7 @@ function CategoryDetail({ category, scan, removed, changeSelection }: CategoryDe
               )}
               <div className="review-item-text">
                 <div className="review-item-name" title={item.path}>
-                  {item.name}
+                  <span className="review-item-name-text">{item.name}</span>
                   <EntryFateTag fate={fate} />
                 </div>
                 <div className="review-item-path" title={item.path}>

@@ -123,7 +123,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
                   <FileIcon icon={file.icon} isPicture={file.icon.startsWith('data:')} />
                   <div className="review-item-text">
                     <div className="review-item-name" title={file.path}>
-                      {file.name}
+                      <span className="review-item-name-text">{file.name}</span>
                       <EntryFateTag fate={fate} />
                     </div>
                     <div className="review-item-path" title={file.path}>
