@@ -5,10 +5,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/cli.hpp"
 #include "app/identity.hpp"
 #include "app/startup.hpp"
+#include "cli/call.hpp"
+#include "cli/fronts.hpp"
+#include "cli/stop_signals.hpp"
+#include "logging/log.hpp"
 #include "logging/sink.hpp"
+#include "platform/console.hpp"
 #ifdef PELMORA_HAVE_SHELL
 #include "shell/shell.hpp"
 #endif
@@ -24,6 +28,13 @@ int main(int argc, char** argv) {
     CLI::App cli{"Pelmora: find what takes space and clean it up"};
     cli.require_subcommand(0, 1);
     cli.set_version_flag("--version", std::string("pelmora ") + pelmora::kVersion);
+    // Options of the program as a whole are accepted after the subcommand too.
+    cli.fallthrough();
+    bool verbose = false;
+    cli.add_flag("-v,--verbose", verbose, "Copy the diagnostic log's records to standard error (not only "
+                                          "warnings and errors)");
+    cli.footer("Run without a subcommand to open the window (or browser mode when there is no display).\n"
+               "See `pelmora SUBCOMMAND --help` and man pelmora.");
 
     auto* call = cli.add_subcommand("call", "Run one command and print its JSON answer");
     std::string command;
@@ -38,13 +49,26 @@ int main(int argc, char** argv) {
     serve->add_option("--port", port, "Port to listen on (default: any free port)")
         ->check(CLI::Range(0, 65535));
 
+    pelmora::cli::Fronts fronts(cli);
+
     CLI11_PARSE(cli, argc, argv);
 
-    if (call->parsed()) {
-        // Standard output carries only the answer.
+    if (!cli.get_subcommands().empty() && !serve->parsed()) {
+        pelmora::cli::catch_stop_signals([] {
+            if (pelmora::platform::is_terminal(stderr)) std::fputs("\r\033[K", stderr);
+        });
+        // Standard output carries only the answer; standard error only what
+        // needs attention, unless asked for more.
         pelmora::logging::set_console_stream(stderr);
+        pelmora::logging::set_console_level(verbose ? pelmora::logging::Level::Trace
+                                                    : pelmora::logging::Level::Warn);
         pelmora::app::start_up();
-        return pelmora::app::run_call(command, json_args, events);
+        int code =
+            call->parsed() ? pelmora::cli::run_call(command, json_args, events) : fronts.run().value_or(2);
+        pelmora::logging::flush_logging();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
     }
 #ifdef PELMORA_WINDOW_PROGRAM
     // Before anything is set up: the window program starts the log itself.

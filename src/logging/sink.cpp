@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "logging/paths.hpp"
+#include "platform/console.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::logging {
@@ -16,13 +17,9 @@ std::unique_ptr<Sink> g_owned;  // keeps the installed sink alive for the proces
 std::mutex g_install_mu;
 std::once_flag INIT_LOGGING;
 std::FILE* g_console = stdout;
+Level g_console_level = Level::Trace;
 
 thread_local std::vector<SpanFrame> t_spans;
-
-bool console_colour() {
-    const char* no_color = std::getenv("NO_COLOR");
-    return !(no_color && *no_color);
-}
 
 }  // namespace
 
@@ -56,7 +53,7 @@ void Sink::write(Level level, std::string_view target, std::string_view file, in
     r.message = message;
     r.fields = &fields;
     std::string plain = format_record(r, false);
-    if (config_.console) {
+    if (config_.console && level >= config_.console_level) {
         std::string shown = config_.color ? format_record(r, true) : plain;
         shown += '\n';
         std::fwrite(shown.data(), 1, shown.size(), config_.console);
@@ -83,6 +80,14 @@ Span::Span(std::string name, std::vector<Field> fields) {
 Span::~Span() { t_spans.pop_back(); }
 
 void set_console_stream(std::FILE* stream) { g_console = stream; }
+
+void set_console_level(Level level) { g_console_level = level; }
+
+bool console_colour(std::FILE* console) {
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color && *no_color) return false;
+    return platform::is_terminal(console);
+}
 
 Filter filter_for_mode(bool debug) {
     if (const char* env = std::getenv(kFilterEnvVar); env && *env) {
@@ -112,7 +117,8 @@ void init_logging_with_level(bool debug) {
         cfg.file_prefix = debug ? "pelmora-debug.log" : "pelmora.log";
         cfg.filter = filter_for_mode(debug);
         cfg.console = g_console;
-        cfg.color = console_colour();
+        cfg.console_level = g_console_level;
+        cfg.color = console_colour(g_console);
         install_sink(std::make_unique<Sink>(std::move(cfg)));
 
         std::string dir_text = platform::lossy_utf8(dir);

@@ -24,7 +24,8 @@ struct SinkConfig {
     std::filesystem::path dir;
     std::string file_prefix = "pelmora.log";
     Filter filter;
-    std::FILE* console = stdout;  // nullptr: no console copy
+    std::FILE* console = stdout;         // nullptr: no console copy
+    Level console_level = Level::Trace;  // the console copy leaves out records below this
     bool color = false;
     std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
     size_t queue_capacity = kQueueCapacity;
@@ -50,6 +51,13 @@ private:
 // Console stream for the copy of every record; the CLI sends it to stderr so
 // standard output carries only the answer. Call before init.
 void set_console_stream(std::FILE* stream);
+
+// The least severe level the console copy shows (the file keeps everything
+// the filter lets through). Call before init.
+void set_console_level(Level level);
+
+// Colour codes only for a terminal, and never when NO_COLOR is set.
+bool console_colour(std::FILE* console);
 
 // The filter text of a mode, unless PELMORA_LOG holds a valid filter.
 Filter filter_for_mode(bool debug);

@@ -30,7 +30,7 @@ protected:
     }
 
     RunResult call() {
-        return run_pelmora({"call", "scan_junk_files"},
+        return run_pelmora({"-v", "call", "scan_junk_files"},
                            {{"HOME", home.path().string()}, {"PATH", docker.path_env()}, {"NO_COLOR", "1"}});
     }
 };
@@ -91,7 +91,7 @@ TEST_F(JunkCommand, DockerDownLeavesTheCategoryOutAndSaysSo) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto answer = OrderedJson::parse(run.out);
     EXPECT_EQ(answer["categories"].size(), 6u);
-    EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos);
+    EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos) << "ERR:" << run.err;
 }
 
 TEST(JunkCommandPermissions, UnreadableFoldersContributeNothing) {

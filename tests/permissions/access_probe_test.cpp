@@ -33,7 +33,7 @@ struct ProbeHome {
     }
     test::RunResult call(const std::string& command) {
         test::give_to_nobody(home);
-        return test::run_pelmora_unprivileged({"call", command},
+        return test::run_pelmora_unprivileged({"-v", "call", command},
                                               {{"HOME", home.string()}, {"NO_COLOR", "1"}});
     }
 };

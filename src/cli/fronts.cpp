@@ -1,0 +1,240 @@
+#include "cli/fronts.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_run.hpp"
+#include "cli/json_fields.hpp"
+#include "cli/progress_line.hpp"
+#include "cli/reports.hpp"
+#include "cli/size_text.hpp"
+#include "cli/stop_signals.hpp"
+#include "platform/console.hpp"
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr const char* kSizeHelp =
+    "bytes, or a number with a decimal unit: K, M, G, T (1K = 1000 bytes, the units sizes are printed in); "
+    "e.g. 500K, 100M, 1.5G";
+
+using TextOf = std::string (*)(const Json&);
+
+enum class Format { Text, Json, Csv };
+
+// The paths the commands are given are absolute, as the interface sends them:
+// "." or "../x" must not slip past the refusals that compare whole paths.
+std::string absolute_path(const std::string& given) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(given, ec);
+    if (ec) return given;
+    std::string text = path.lexically_normal().native();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+void print_error(const std::string& message) {
+    std::cerr << "pelmora: " << message << "\n";
+}
+
+}  // namespace
+
+struct FrontOptions {
+    CLI::App* junk = nullptr;
+    CLI::App* dupes = nullptr;
+    CLI::App* large = nullptr;
+    CLI::App* usage = nullptr;
+    CLI::App* volumes = nullptr;
+    CLI::App* clean = nullptr;
+
+    bool json = false;
+    bool csv = false;
+    std::vector<std::string> dirs;
+    std::string dir;
+    std::optional<std::string> min_size;
+    uint32_t depth = 1;
+    bool trash = false;
+    bool permanent = false;
+    bool yes = false;
+    std::vector<std::string> paths;
+};
+
+namespace {
+
+void add_formats(CLI::App* sub, FrontOptions& o, bool with_csv) {
+    auto* json = sub->add_flag("--json", o.json, "Print the command's JSON answer (as `pelmora call` does)");
+    if (with_csv) {
+        auto* csv =
+            sub->add_flag("--csv", o.csv, "Print the list as CSV: a header row, sizes in bytes, full paths");
+        json->excludes(csv);
+    }
+}
+
+// Runs `command` and shows its answer; the scans run under the command
+// line's own id so Ctrl+C stops them.
+int run_front(const FrontOptions& o, const char* command, Json args, bool scan, TextOf text, TextOf csv) {
+    if (scan) args["scanId"] = own_scan_id();
+    ProgressLine progress(stderr);
+    EventSink events = [&progress](const std::string& name, const Json& payload) {
+        if (name == "scan_progress") progress.show(payload);
+    };
+    std::optional<Reply> reply = run_command(command, args, events);
+    progress.clear();
+    if (stop_signalled()) return kStoppedExit;
+    if (!reply) {
+        print_error(std::string("no command ") + command);
+        return 2;
+    }
+    if (!*reply) {
+        print_error(reply->error());
+        return 1;
+    }
+    const Format format = o.json ? Format::Json : (o.csv && csv ? Format::Csv : Format::Text);
+    std::string out = format == Format::Json  ? answer_text(**reply)
+                      : format == Format::Csv ? csv(**reply)
+                                              : text(**reply);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+// Asks on the terminal; off a terminal there is no one to ask, and nothing
+// is removed unless --yes said so beforehand.
+std::optional<int> refuse_unconfirmed(const FrontOptions& o, const std::vector<std::string>& paths,
+                                      bool to_trash) {
+    if (o.yes) return std::nullopt;
+    if (!platform::is_terminal(stdin) || !platform::is_terminal(stderr)) {
+        print_error(
+            "clean asks before it removes anything, and there is no terminal to ask on; "
+            "add --yes to remove without asking");
+        return 2;
+    }
+    std::fprintf(stderr, "%s these %zu item%s?\n", to_trash ? "Move to the Trash" : "Delete permanently",
+                 paths.size(), paths.size() == 1 ? "" : "s");
+    for (const std::string& path : paths) std::fprintf(stderr, "  %s\n", path.c_str());
+    std::fprintf(stderr, "[y/N] ");
+    std::fflush(stderr);
+    std::optional<std::string> line = platform::read_terminal_line();
+    if (line && (*line == "y" || *line == "Y" || *line == "yes")) return std::nullopt;
+    std::fprintf(stderr, "Nothing was removed.\n");
+    return 1;
+}
+
+int run_clean(const FrontOptions& o) {
+    const bool to_trash = !o.permanent;
+    std::vector<std::string> paths;
+    for (const std::string& p : o.paths) paths.push_back(absolute_path(p));
+    if (auto refused = refuse_unconfirmed(o, paths, to_trash)) return *refused;
+    std::optional<Reply> reply =
+        run_command("delete_files", Json{{"paths", paths}, {"toTrash", to_trash}}, EventSink{});
+    if (!reply || !*reply) {
+        print_error(reply ? reply->error() : "no command delete_files");
+        return 1;
+    }
+    const Json& answer = **reply;
+    std::string out = o.json ? answer_text(answer) : clean_text(answer, to_trash);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    const Json& failed = list_at(answer, "failed");
+    for (const Json& failure : failed) print_error("could not remove " + failure.get<std::string>());
+    return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
+    FrontOptions& o = *options_;
+
+    o.junk = app.add_subcommand("junk", "List junk (caches, logs, the Trash, package caches) by category");
+    add_formats(o.junk, o, true);
+    o.junk->footer("Example:\n  pelmora junk\n  pelmora junk --csv > junk.csv");
+
+    o.dupes = app.add_subcommand("dupes", "Find files with identical content");
+    o.dupes->add_option("DIR", o.dirs,
+                        "Folders to search (default: Downloads, Documents, Desktop, Pictures, "
+                        "Videos and Music of the home folder)");
+    o.dupes->add_option("--min-size", o.min_size,
+                        std::string("Smallest file size to compare (default 1 KiB): ") + kSizeHelp);
+    add_formats(o.dupes, o, true);
+    o.dupes->footer("Example:\n  pelmora dupes ~/Pictures --min-size 1M");
+
+    o.large = app.add_subcommand("large", "List the largest files");
+    o.large->add_option("DIR", o.dir, "Folder to search (default: the home folder and the user folders)");
+    o.large->add_option(
+        "--min-size", o.min_size,
+        std::string("Smallest file size to list (default 100 MiB = 104.86 MB): ") + kSizeHelp);
+    add_formats(o.large, o, true);
+    o.large->footer("Example:\n  pelmora large --min-size 1G\n  pelmora large /srv --min-size 500M --csv");
+
+    o.usage = app.add_subcommand("usage", "Show what takes space in a folder, largest first");
+    o.usage->add_option("DIR", o.dir, "Folder to measure (default: the current folder)");
+    o.usage->add_option("--depth", o.depth, "Levels of folders to list (default 1)")
+        ->check(CLI::Range(1u, 1000u));
+    add_formats(o.usage, o, true);
+    o.usage->footer(
+        "Sizes are the lengths of the files (not the blocks they take up).\n\nExample:\n"
+        "  pelmora usage /var --depth 2");
+
+    o.volumes = app.add_subcommand("volumes", "List the places that can be scanned");
+    add_formats(o.volumes, o, true);
+    o.volumes->footer("Example:\n  pelmora volumes --json");
+
+    o.clean = app.add_subcommand("clean", "Move files and folders to the Trash, or delete them");
+    o.clean->add_option("PATH", o.paths, "Files and folders to remove")->required();
+    auto* trash = o.clean->add_flag("--trash", o.trash, "Move them to the Trash (the default)");
+    auto* permanent = o.clean->add_flag("--permanent", o.permanent, "Delete them for good");
+    trash->excludes(permanent);
+    o.clean->add_flag("-y,--yes", o.yes, "Do not ask for confirmation");
+    add_formats(o.clean, o, false);
+    o.clean->footer(
+        "System folders and home folders are always refused. Without --yes, clean asks on the\n"
+        "terminal first, and refuses when there is no terminal.\n\nExample:\n"
+        "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails");
+}
+
+Fronts::~Fronts() = default;
+
+std::optional<int> Fronts::run() {
+    const FrontOptions& o = *options_;
+    std::optional<uint64_t> min_bytes;
+    if (o.min_size) {
+        auto parsed = parse_size(*o.min_size);
+        if (!parsed) {
+            print_error(parsed.error());
+            return 2;
+        }
+        min_bytes = *parsed;
+    }
+    auto with_min = [&](Json args) {
+        if (min_bytes) args["minSizeBytes"] = *min_bytes;
+        return args;
+    };
+    if (o.junk->parsed()) return run_front(o, "scan_junk_files", Json::object(), true, junk_text, junk_csv);
+    if (o.dupes->parsed()) {
+        Json args = Json::object();
+        if (!o.dirs.empty()) {
+            Json roots = Json::array();
+            for (const std::string& d : o.dirs) roots.push_back(absolute_path(d));
+            args["roots"] = roots;
+        }
+        return run_front(o, "scan_duplicate_files", with_min(args), true, duplicates_text, duplicates_csv);
+    }
+    if (o.large->parsed()) {
+        Json args = Json::object();
+        if (!o.dir.empty()) args["roots"] = Json::array({absolute_path(o.dir)});
+        return run_front(o, "scan_large_files", with_min(args), true, large_files_text, large_files_csv);
+    }
+    if (o.usage->parsed()) {
+        Json args{{"path", absolute_path(o.dir.empty() ? "." : o.dir)}, {"depth", o.depth}};
+        return run_front(o, "scan_directory", args, true, usage_text, usage_csv);
+    }
+    if (o.volumes->parsed())
+        return run_front(o, "list_volumes", Json::object(), false, volumes_text, volumes_csv);
+    if (o.clean->parsed()) return run_clean(o);
+    return std::nullopt;
+}
+
+}  // namespace pelmora::cli

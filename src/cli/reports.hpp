@@ -1,0 +1,37 @@
+#pragma once
+// How each front shows its command's answer: a text for people (aligned
+// columns, sizes as the program prints them, totals) and, where the answer
+// is a list, CSV for other programs (a header row, sizes in bytes, full
+// paths). All take the answer as the command gave it.
+#include <string>
+
+#include "base/reply.hpp"
+
+namespace pelmora::cli {
+
+// scan_junk_files: one row per category, the safe ones marked; CSV lists the items.
+std::string junk_text(const Json& answer);
+std::string junk_csv(const Json& answer);
+
+// scan_duplicate_files: each group with its copies; CSV lists every copy.
+std::string duplicates_text(const Json& answer);
+std::string duplicates_csv(const Json& answer);
+
+// scan_large_files: one row per file.
+std::string large_files_text(const Json& answer);
+std::string large_files_csv(const Json& answer);
+
+// scan_directory: the folder's entries largest first, down to the depth
+// asked, each level under its folder, then the total.
+std::string usage_text(const Json& answer);
+std::string usage_csv(const Json& answer);
+
+// list_volumes: what can be scanned.
+std::string volumes_text(const Json& answer);
+std::string volumes_csv(const Json& answer);
+
+// delete_files: what was removed or moved to the Trash (failures are the
+// caller's to show on standard error).
+std::string clean_text(const Json& answer, bool to_trash);
+
+}  // namespace pelmora::cli
