@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "cleanup/trash_directory_sizes.hpp"
 #include "logging/log.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/freedesktop_trash.hpp"
@@ -51,6 +52,7 @@ uint64_t remove_orphan_trash_info(const fs::path& trash) {
     auto entries = platform::list_dir(info.get());
     if (!entries) return 0;
     uint64_t removed = 0;
+    std::vector<std::string> gone;
     for (const auto& entry : *entries) {
         auto item = item_name_of(entry.name);
         if (!item) continue;
@@ -59,8 +61,10 @@ uint64_t remove_orphan_trash_info(const fs::path& trash) {
         if (!is_gone(files.get(), *item)) continue;
         if (platform::unlink_file_at(info.get(), entry.name) != 0) continue;
         ++removed;
+        gone.push_back(*item);
         LOG_DEBUG(kTarget, "Removed Trash info file", {"file", platform::lossy_utf8(entry.name)});
     }
+    forget_directory_sizes(top->get(), gone);
     return removed;
 }
 

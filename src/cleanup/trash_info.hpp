@@ -16,8 +16,9 @@ namespace pelmora::cleanup {
 std::optional<std::filesystem::path> trash_holding(const DeletionTarget& target);
 
 // Removes every regular info/<name>.trashinfo of `trash` whose files/<name>
-// is gone: those of the items just removed, and any left behind before.
-// Never follows a link; returns how many were removed.
+// is gone: those of the items just removed, and any left behind before,
+// with their directorysizes lines. Never follows a link; returns how many
+// info files were removed.
 uint64_t remove_orphan_trash_info(const std::filesystem::path& trash);
 
 }  // namespace pelmora::cleanup

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "cleanup/trash_directory_sizes.hpp"
 #include "cleanup/trash_info_file.hpp"
 #include "platform/freedesktop_trash.hpp"
 #include "platform/os_error.hpp"
@@ -36,6 +37,17 @@ std::string recorded_path(const platform::OpenTrash& trash, const std::string& o
 
 TrashFailure failure(int err, const std::string& what) {
     return TrashFailure{.reason = fmt::format("{} ({})", what, platform::os_error_text(err))};
+}
+
+// Keeps the desktop's cached total of the Trash in step with a folder moved in.
+void note_folder_size(const platform::OpenTrash& trash, const std::string& entry,
+                      const std::string& info_name) {
+    auto st = platform::stat_at(trash.files.get(), entry.c_str(), false);
+    if (!st || st->type != platform::EntryType::Directory) return;
+    auto info_time = platform::modified_ns_at(trash.info.get(), info_name);
+    if (!info_time) return;
+    uint64_t bytes = disk_usage(platform::path_through_descriptor(trash.files.get(), entry));
+    record_directory_size(trash.folder.get(), entry, bytes, *info_time / 1'000'000'000);
 }
 
 }  // namespace
@@ -73,7 +85,10 @@ std::expected<TrashedItem, TrashFailure> move_to_trash(int dir, const std::files
         if (err != 0) return std::unexpected(failure(err, "its Trash info file cannot be written"));
 
         err = platform::rename_no_replace_at(dir, name, trash->files.get(), entry);
-        if (err == 0) return TrashedItem{.trash = trash->dir, .name = entry};
+        if (err == 0) {
+            note_folder_size(*trash, entry, info_name);
+            return TrashedItem{.trash = trash->dir, .name = entry};
+        }
         platform::unlink_file_at(trash->info.get(), info_name);
         if (err == EEXIST) continue;  // an item without its info file holds the name
         if (err == EXDEV)

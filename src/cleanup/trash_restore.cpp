@@ -8,6 +8,7 @@
 
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/item_size.hpp"
+#include "cleanup/trash_directory_sizes.hpp"
 #include "cleanup/trash_info_file.hpp"
 #include "logging/log.hpp"
 #include "logging/path_hash.hpp"
@@ -94,6 +95,7 @@ std::string restore_one(const DeletionTarget& target, RestoreResult& result) {
     if (err == EEXIST) return kTaken;
     if (err != 0) return platform::os_error_text(err);
     platform::unlink_file_at(trash.info.get(), entry->name + std::string(kInfoSuffix));
+    if (size.is_dir) forget_directory_sizes(trash.folder.get(), {entry->name});
 
     LOG_INFO(kTarget, "Restored item from Trash", {"path_hash", logging::hash_path(target.received)},
              {"size_bytes", size.bytes}, {"is_dir", size.is_dir});

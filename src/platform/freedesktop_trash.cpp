@@ -84,6 +84,7 @@ std::expected<OpenTrash, int> with_parts(UniqueFd trash, fs::path dir, fs::path 
     if (!out.files) return std::unexpected(errno);
     out.info = create ? make_and_open(trash.get(), "info") : open_dir_at(trash.get(), "info");
     if (!out.info) return std::unexpected(errno);
+    out.folder = std::move(trash);
     return out;
 }
 

@@ -48,6 +48,7 @@ struct OpenTrash {
     // holds the home Trash, the top of the volume for a volume's Trash.
     std::filesystem::path base;
     bool home = false;
+    UniqueFd folder;  // the Trash folder itself, which holds directorysizes
     UniqueFd files;
     UniqueFd info;
 };

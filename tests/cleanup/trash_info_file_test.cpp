@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 
+#include "cleanup/trash_directory_sizes.hpp"
 #include "cleanup/trash_move.hpp"
 
 namespace pelmora::cleanup {
@@ -101,6 +102,14 @@ TEST(TrashEntryName, ClashesNumberBeforeTheExtensionAndLongNamesStillFit) {
         }
     }
     EXPECT_TRUE(trash_entry_name(long_ascii, 2).ends_with(".2.txt"));
+}
+
+TEST(TrashDirectorySizes, OneLinePerFolderFoundByItsDecodedName) {
+    // Another program's lines, its own hex case and a line that is not an entry.
+    const std::string text = "100 1 a%20b\n200 2 other\nnot-an-entry\n";
+    EXPECT_EQ(with_directory_size(text, "a b", 300, 3), "200 2 other\nnot-an-entry\n300 3 a%20b\n");
+    EXPECT_EQ(with_directory_size("", "new\nline", 1, 2), "1 2 new%0Aline\n");
+    EXPECT_EQ(without_directory_sizes("1 1 a%2fb\n2 2 keep\n", {"a/b", "absent"}), "2 2 keep\n");
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST(TrashInfo, RemovingTrashItemsRemovesTheirInfoAndOrphansButNoOtherInfo) {
         write_file(trash / "files/kept.txt", 1);
         for (auto name : {"a.txt", "dir", "kept.txt", "orphan"})
             test::write_text(trash / "info" / (std::string(name) + ".trashinfo"), "[Trash Info]\n");
+        const std::string kept_size = "4096 1700000000 kept%20dir\n";
+        test::write_text(trash / "directorysizes", "8192 1700000000 dir\n" + kept_size);
 
         auto reply = delete_files_command({(trash / "files/a.txt").string(), (trash / "files/dir").string()});
         ASSERT_TRUE(reply.has_value()) << reply.error();
@@ -50,6 +52,9 @@ TEST(TrashInfo, RemovingTrashItemsRemovesTheirInfoAndOrphansButNoOtherInfo) {
         EXPECT_TRUE(fs::exists(trash / "info/kept.txt.trashinfo"));
         for (auto name : {"a.txt", "dir", "orphan"})
             EXPECT_EQ(fs::exists(trash / "info" / (std::string(name) + ".trashinfo")), !c.is_trash) << name;
+        // The cached size of a removed folder goes with it.
+        EXPECT_EQ(test::read_text(trash / "directorysizes"),
+                  c.is_trash ? kept_size : "8192 1700000000 dir\n" + kept_size);
     }
 }
 

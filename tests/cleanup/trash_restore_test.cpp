@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cleanup/trash_info_file.hpp"
 #include "trash_fixtures.hpp"
 
@@ -32,6 +34,12 @@ TEST(TrashRestore, RoundTripBringsBackContentModeAndTheSameFile) {
     const ino_t inode = inode_of(file);
     Json trashed = to_trash({file.string(), folder});
     ASSERT_EQ(trashed["trashed"].size(), 2u);
+    // The folder, and only the folder, has its disk usage cached for the desktop.
+    std::smatch size_line;
+    const std::string sizes = read_text(h.trash() / "directorysizes");
+    ASSERT_TRUE(std::regex_match(sizes, size_line, std::regex("(\\d+) (\\d+) photos\n"))) << sizes;
+    EXPECT_GE(std::stoull(size_line[1]), 700u);
+    EXPECT_EQ(std::stoll(size_line[2]), lstat_of(h.trash() / "info/photos.trashinfo").st_mtim.tv_sec);
 
     Json answer = restore(trashed["trashed"].get<std::vector<std::string>>());
 
@@ -46,6 +54,7 @@ TEST(TrashRestore, RoundTripBringsBackContentModeAndTheSameFile) {
     EXPECT_EQ(fs::file_size(h.home / "docs/photos/a.jpg"), 700u);
     EXPECT_TRUE(fs::is_empty(h.trash() / "files"));
     EXPECT_TRUE(fs::is_empty(h.trash() / "info"));
+    EXPECT_EQ(read_text(h.trash() / "directorysizes"), "");
 }
 
 TEST(TrashRestore, TheMostRecentEntryOfAPathComesBackFirst) {
