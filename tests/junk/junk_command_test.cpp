@@ -91,7 +91,7 @@ TEST_F(JunkCommand, DockerDownLeavesTheCategoryOutAndSaysSo) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto answer = OrderedJson::parse(run.out);
     EXPECT_EQ(answer["categories"].size(), 6u);
-    EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos) << "ERR:" << run.err;
+    EXPECT_NE(run.err.find("Docker not available or not running"), std::string::npos);
 }
 
 TEST(JunkCommandPermissions, UnreadableFoldersContributeNothing) {
