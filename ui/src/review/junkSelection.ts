@@ -89,3 +89,22 @@ export function selectedJunkItems(result: JunkScanResult | null, selection: Junk
   }
   return union;
 }
+
+/**
+ * A change of some items of a category: a category selected as a whole is
+ * first turned into its items, so the change can take part of it.
+ */
+export function changeItems(
+  category: JunkCategory,
+  selection: JunkSelection,
+  change: (items: string[]) => string[],
+): JunkSelection {
+  const whole = selection.selectedJunkCategories.includes(category.id);
+  const items = whole ? [...new Set([...selection.selectedJunkItems, ...itemPaths(category)])] : selection.selectedJunkItems;
+  return {
+    selectedJunkCategories: whole
+      ? selection.selectedJunkCategories.filter((id) => id !== category.id)
+      : selection.selectedJunkCategories,
+    selectedJunkItems: change(items),
+  };
+}

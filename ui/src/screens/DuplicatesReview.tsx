@@ -15,6 +15,7 @@ import {
   type AppliedStrategy,
 } from '../review/keepStrategy';
 import { changeScan } from '../review/navigation';
+import { selectRange } from '../review/listSelection';
 import { distinguishingPaths } from '../review/pathDisplay';
 import { createPreviewLoader, type PreviewLoader } from '../review/previewLoader';
 import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
@@ -32,6 +33,7 @@ import { KeepSelector } from '../widgets/KeepSelector';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
+import { useListKeys } from '../widgets/useListKeys';
 
 export interface DuplicatesReviewProps {
   tasks: TaskState;
@@ -170,6 +172,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                     changeSelection((current) => applyGroupStrategy(current, remainingGroup(active, removed), choice))
                   }
                   onToggle={(path) => changeSelection((current) => togglePath(current, path))}
+                  onChange={changeSelection}
                 />
               ) : (
                 <div className="review-placeholder">
@@ -192,11 +195,17 @@ interface GroupDetailProps {
   previews: PreviewLoader;
   onChoose: (choice: AppliedStrategy) => void;
   onToggle: (path: string) => void;
+  onChange: (change: (selected: string[]) => string[]) => void;
 }
 
-function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle }: GroupDetailProps) {
+function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, onChange }: GroupDetailProps) {
   const files = filesByCreation(group);
-  const shown = distinguishingPaths(files.map((file) => file.path));
+  const paths = files.map((file) => file.path);
+  const shown = distinguishingPaths(paths);
+  const removed = new Set(paths.filter((path) => fateOf(path).kind === 'removed'));
+  const rowKeys = useListKeys(paths, onToggle, (anchor, target) =>
+    onChange((current) => selectRange(current, paths, anchor, target, removed)),
+  );
   const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
   return (
     <>
@@ -233,7 +242,7 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle }: 
               key={file.path}
               className={`review-table-row duplicates-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
               data-path={file.path}
-              onClick={() => onToggle(file.path)}
+              {...rowKeys(file.path, index)}
             >
               <EntryCheckbox
                 fate={fate}

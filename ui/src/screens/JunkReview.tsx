@@ -2,8 +2,10 @@ import { File, Folder, TriangleExclamationPoint } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import type { TaskState } from '../navigation/state';
 import { junkFigure } from '../review/figures';
+import { selectNone, selectRange } from '../review/listSelection';
 import {
   categorySelection,
+  changeItems,
   isItemSelected,
   needsConfirmation,
   toggleCategory,
@@ -23,6 +25,7 @@ import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
+import { useListKeys } from '../widgets/useListKeys';
 
 export interface JunkReviewProps {
   tasks: TaskState;
@@ -154,7 +157,16 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
 
         <section className="review-panel" aria-label="Category details">
           {active ? (
-            <CategoryDetail category={active} scan={scan} removed={removed} changeSelection={changeSelection} />
+            <CategoryDetail
+              key={active.id}
+              category={active}
+              scan={scan}
+              removed={removed}
+              changeSelection={changeSelection}
+              onSelectAll={() => {
+                if (categorySelection(remainingCategory(active, removed), scan) !== 'full') requestCategoryToggle(active);
+              }}
+            />
           ) : (
             <div className="review-placeholder">
               <span className="review-placeholder-picture">👈</span>
@@ -187,13 +199,22 @@ interface CategoryDetailProps {
   scan: TaskState['smartScan'];
   removed: ReadonlySet<string>;
   changeSelection: (change: (selection: JunkSelection) => JunkSelection) => void;
+  /** Selecting a whole category may ask the user first. */
+  onSelectAll: () => void;
 }
 
 const NOTHING_TRASHED: ReadonlySet<string> = new Set();
 
-function CategoryDetail({ category, scan, removed, changeSelection }: CategoryDetailProps) {
+function CategoryDetail({ category, scan, removed, changeSelection, onSelectAll }: CategoryDetailProps) {
   const remaining = remainingCategory(category, removed);
   const toggle = (path: string) => changeSelection((current) => toggleItem(remaining, path, current));
+  const paths = category.items.map((item) => item.path);
+  const rowKeys = useListKeys(paths, toggle, (anchor, target) =>
+    changeSelection((current) =>
+      changeItems(remaining, current, (items) => selectRange(items, paths, anchor, target, removed)),
+    ),
+  );
+  const selectNoItems = () => changeSelection((current) => changeItems(remaining, current, (items) => selectNone(items, paths)));
   return (
     <>
       <div className="review-detail-head">
@@ -214,6 +235,16 @@ function CategoryDetail({ category, scan, removed, changeSelection }: CategoryDe
             )}
           </div>
           <p className="review-detail-text">{category.description}</p>
+          {category.items.length > 0 && (
+            <span className="review-bulk">
+              <button type="button" className="btn btn-small" onClick={onSelectAll}>
+                Select all
+              </button>
+              <button type="button" className="btn btn-small" onClick={selectNoItems}>
+                Select none
+              </button>
+            </span>
+          )}
         </div>
       </div>
       {category.items.length === 0 ? (
@@ -223,11 +254,11 @@ function CategoryDetail({ category, scan, removed, changeSelection }: CategoryDe
         </div>
       ) : (
         <div className="review-list">
-          {category.items.map((item) => {
+          {category.items.map((item, index) => {
             // Junk is never moved to the Trash.
             const fate = entryFate(scan, NOTHING_TRASHED, item.path);
             return (
-            <div key={item.path} className={`review-item${fateClass(fate)}`} data-path={item.path} onClick={() => toggle(item.path)}>
+            <div key={item.path} className={`review-item${fateClass(fate)}`} data-path={item.path} {...rowKeys(item.path, index)}>
               <EntryCheckbox
                 fate={fate}
                 label={`Select ${item.name}`}

@@ -5,6 +5,7 @@ import { largeFilesFigure } from '../review/figures';
 import { togglePath } from '../review/keepStrategy';
 import { isLargeFileSort, sortLargeFiles, SORT_OPTIONS, type LargeFileSort } from '../review/largeFileSort';
 import { changeScan } from '../review/navigation';
+import { selectAll, selectNone, selectRange } from '../review/listSelection';
 import { entryFate } from '../review/removedEntries';
 import { largeFilesThreshold } from '../review/summaryView';
 import { formatCount } from '../review/text';
@@ -18,6 +19,7 @@ import { FileIcon } from '../widgets/FileIcon';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
+import { useListKeys } from '../widgets/useListKeys';
 
 export interface LargeFilesReviewProps {
   tasks: TaskState;
@@ -46,6 +48,13 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
       actions.update(changeScan((scan) => ({ selectedLargeFiles: togglePath(scan.selectedLargeFiles, path) }))),
     [actions],
   );
+  const paths = useMemo(() => files.map((file) => file.path), [files]);
+  const removed = useMemo(() => new Set(scan.removed), [scan.removed]);
+  const changeFiles = (change: (selected: string[]) => string[]) =>
+    actions.update(changeScan((latest) => ({ selectedLargeFiles: change(latest.selectedLargeFiles) })));
+  const rowKeys = useListKeys(paths, toggle, (anchor, target) =>
+    changeFiles((current) => selectRange(current, paths, anchor, target, removed)),
+  );
 
   const figure = largeFilesFigure(result, scan.selectedLargeFiles);
 
@@ -71,6 +80,14 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
           </span>
           <span className="review-toolbar-figure">
             Total: <strong>{formatSize(result?.total_size ?? 0)}</strong>
+          </span>
+          <span className="review-bulk">
+            <button type="button" className="btn btn-small" onClick={() => changeFiles((current) => selectAll(current, paths, removed))}>
+              Select all
+            </button>
+            <button type="button" className="btn btn-small" onClick={() => changeFiles((current) => selectNone(current, paths))}>
+              Select none
+            </button>
           </span>
           <label className="review-sort">
             Sort by:
@@ -104,7 +121,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
               <span style={{ textAlign: 'right' }}>Size</span>
               <span />
             </div>
-            {files.map((file) => {
+            {files.map((file, index) => {
               const isSelected = selected.has(file.path);
               const fate = entryFate(scan, trashed, file.path);
               return (
@@ -112,7 +129,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
                   key={file.path}
                   className={`review-table-row large-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
                   data-path={file.path}
-                  onClick={() => toggle(file.path)}
+                  {...rowKeys(file.path, index)}
                 >
                   <EntryCheckbox
                     fate={fate}
