@@ -40,7 +40,7 @@ using logging::Field;
 // only when given one (today's interface, which sends none, shows none).
 Reply file_scan(const std::optional<std::string>& scan_id, const char* kind, bool hashing,
                 const CallContext& ctx, const std::function<Reply(const ScanControl&)>& body) {
-    return app::run_cancellable(scan_id, [&](const CancelToken& token) {
+    return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
         std::optional<FileScanProgress> progress;
         if (scan_id) {
             progress.emplace(*scan_id, kind, hashing, [sink = ctx.events](const Json& payload) {
@@ -87,11 +87,14 @@ std::vector<CommandSpec> build_table() {
          [](const Json&, const CallContext&) { return logging::get_log_path_command(); }},
         {"get_disk_info", M::Sync,
          [](const Json&, const CallContext&) { return overview::get_disk_info_command(); }},
-        {"scan_directory", M::Sync,
-         [](const Json& a, const CallContext&) -> Reply {
+        {"scan_directory", M::AsyncInTask,
+         [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(path, args::req_string(a, "path", "scan_directory"));
              DECODE(depth, args::req_u32(a, "depth", "scan_directory"));
-             return overview::scan_directory_command(path, depth);
+             DECODE(scan_id, args::opt_string(a, "scanId", "scan_directory"));
+             return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
+                 return overview::scan_directory_command(path, depth, &token);
+             });
          }},
         {"scan_junk_files", M::AsyncWrapper,
          [](const Json& a, const CallContext& ctx) -> Reply {
@@ -99,8 +102,9 @@ std::vector<CommandSpec> build_table() {
              return scan_task(
                  "scan_junk_files", {}, [] { LOG_INFO("pelmora_lib::junk", "Starting junk files scan"); },
                  [&] {
-                     return file_scan(scan_id, "junk", false, ctx,
-                                      [](const ScanControl&) { return junk::scan_junk_files_command(); });
+                     return file_scan(scan_id, "junk", false, ctx, [](const ScanControl& control) {
+                         return junk::scan_junk_files_command(control);
+                     });
                  });
          }},
         {"open_log_folder", M::Sync,
@@ -166,8 +170,13 @@ std::vector<CommandSpec> build_table() {
                      });
                  });
          }},
-        {"analyze_home_directory", M::Sync,
-         [](const Json&, const CallContext&) { return overview::analyze_home_directory_command(); }},
+        {"analyze_home_directory", M::AsyncInTask,
+         [](const Json& a, const CallContext& ctx) -> Reply {
+             DECODE(scan_id, args::opt_string(a, "scanId", "analyze_home_directory"));
+             return app::run_cancellable(ctx.scan.get(), [](const CancelToken& token) {
+                 return overview::analyze_home_directory_command(&token);
+             });
+         }},
         {"check_full_disk_access", M::Sync,
          [](const Json&, const CallContext&) { return permissions::check_full_disk_access_command(); }},
         {"scan_disk_for_explorer", M::AsyncInTask,
@@ -183,7 +192,7 @@ std::vector<CommandSpec> build_table() {
              ea.max_depth = depth;
              ea.force_rescan = force;
              ea.scan_id = scan_id;
-             return app::run_cancellable(scan_id, [&](const CancelToken& token) {
+             return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
                  return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token);
              });
          }},
@@ -220,10 +229,13 @@ bool handle_command(std::string_view name, const Json& args, const CallContext& 
                     const SyncExecutor& run_sync) {
     const CommandSpec* spec = find_command(name);
     if (!spec) return false;
-    auto work = [spec, args, ctx, respond = std::move(respond)] {
+    CallContext task_ctx = ctx;
+    if (spec->mode != CommandMode::Sync)
+        task_ctx.scan = std::make_shared<app::ScanTicket>(app::stated_scan_id(args));
+    auto work = [spec, args, task_ctx, respond = std::move(respond)] {
         Reply answer = fail("");
         try {
-            answer = spec->run(args, ctx);
+            answer = spec->run(args, task_ctx);
         } catch (const std::exception& e) {
             // A body that throws must still answer, and must not take the process down.
             answer = fail(std::string(spec->name) + " failed: " + e.what());

@@ -1,12 +1,17 @@
 #pragma once
 // The command table and the command handler that every transport calls.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/events.hpp"
 #include "base/reply.hpp"
+
+namespace pelmora::app {
+class ScanTicket;
+}  // namespace pelmora::app
 
 namespace pelmora {
 
@@ -15,6 +20,10 @@ enum class CommandMode { Sync, AsyncWrapper, AsyncInTask };
 // What the transport supplies with a call.
 struct CallContext {
     EventSink events;  // the calling window's event channel
+    // Set by the handler for an async command, never by a transport: the
+    // scan's stop switch, listed under its "scanId" before the task starts,
+    // so a cancel sent right behind the scan finds it.
+    std::shared_ptr<app::ScanTicket> scan = nullptr;
 };
 
 using Responder = std::function<void(Reply)>;
@@ -37,8 +46,8 @@ using SyncExecutor = std::function<void(std::function<void()>)>;
 // (the transport answers with its own error). Sync commands run through
 // `run_sync`; async ones start a task and return at once. `respond` is
 // called exactly once, possibly from another thread.
-bool handle_command(std::string_view name, const Json& args, const CallContext& ctx,
-                    Responder respond, const SyncExecutor& run_sync);
+bool handle_command(std::string_view name, const Json& args, const CallContext& ctx, Responder respond,
+                    const SyncExecutor& run_sync);
 
 }  // namespace pelmora
 

@@ -1,6 +1,5 @@
 #include "app/scan_registry.hpp"
 
-#include <map>
 #include <mutex>
 
 namespace pelmora::app {
@@ -9,41 +8,39 @@ namespace {
 std::mutex g_mu;
 std::multimap<std::string, CancelToken*> g_running;
 
-// Holds the token in the table for as long as the body runs, also when it throws.
-class Registration {
-public:
-    Registration(const std::optional<std::string>& scan_id, CancelToken& token)
-        : listed_(scan_id.has_value()) {
-        if (!listed_) return;
-        std::lock_guard lock(g_mu);
-        entry_ = g_running.emplace(*scan_id, &token);
-    }
-    ~Registration() { end(); }
-    Registration(const Registration&) = delete;
-    Registration& operator=(const Registration&) = delete;
-
-    void end() {
-        if (!listed_) return;
-        std::lock_guard lock(g_mu);
-        g_running.erase(entry_);
-        listed_ = false;
-    }
-
-private:
-    bool listed_;
-    std::multimap<std::string, CancelToken*>::iterator entry_;
-};
-
 }  // namespace
 
-Reply run_cancellable(const std::optional<std::string>& scan_id,
-                      const std::function<Reply(const CancelToken&)>& body) {
-    CancelToken token;
-    Registration registration(scan_id, token);
-    Reply answer = body(token);
+ScanTicket::ScanTicket(std::optional<std::string> scan_id) : listed_(scan_id.has_value()) {
+    if (!listed_) return;
+    std::lock_guard lock(g_mu);
+    entry_ = g_running.emplace(std::move(*scan_id), &token_);
+}
+
+ScanTicket::~ScanTicket() {
+    unlist();
+}
+
+void ScanTicket::unlist() {
+    std::lock_guard lock(g_mu);
+    if (!listed_) return;
+    g_running.erase(entry_);
+    listed_ = false;
+}
+
+std::optional<std::string> stated_scan_id(const Json& args) {
+    if (!args.is_object()) return std::nullopt;
+    auto it = args.find("scanId");
+    if (it == args.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+Reply run_cancellable(ScanTicket* ticket, const std::function<Reply(const CancelToken&)>& body) {
+    std::optional<ScanTicket> own;
+    if (!ticket) ticket = &own.emplace(std::nullopt);
+    Reply answer = body(ticket->token());
     // After this no cancel can reach the token, so the check below is final.
-    registration.end();
-    if (token.cancelled()) return fail(std::string(kScanCancelledError));
+    ticket->unlist();
+    if (ticket->token().cancelled()) return fail(std::string(kScanCancelledError));
     return answer;
 }
 

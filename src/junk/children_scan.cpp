@@ -30,7 +30,8 @@ std::string display_name(const fs::path& path) {
 // regular files with bytes in them; links, sockets and devices never (what
 // deleting a link frees is the link, not what it points at).
 std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry& entry,
-                                   const ResolvedLocation& location, const std::string& current_log) {
+                                   const ResolvedLocation& location, const std::string& current_log,
+                                   const ScanControl& control) {
     std::string text = platform::lossy_utf8(child.path);
     if (location.owner && platform::owner_of(fs::path(child.path)) != *location.owner) return std::nullopt;
     if (text.find(kOwnSupportFolderText) != std::string::npos) {
@@ -40,7 +41,7 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
     fs::path path(child.path);
     if (child.type == EntryType::Directory) {
         if (is_own_log_folder(path)) return rotated_log_item(path, current_log);
-        auto measured = overview::get_directory_size(path);
+        auto measured = overview::get_directory_size(path, control);
         LOG_DEBUG(kLogTarget, "Directory size calculated", {"path", text}, {"size_bytes", measured.bytes},
                   {"size_mb", mib(measured.bytes)}, {"files", measured.files});
         if (measured.bytes == 0) return std::nullopt;
@@ -52,6 +53,7 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
                         .item_type = std::string(entry.id)};
     }
     if (child.type == EntryType::Regular && child.stat) {
+        control.file_seen(child.path);
         uint64_t length = child.stat->size;
         if (length == 0) return std::nullopt;
         LOG_DEBUG(kLogTarget, "File found", {"path", text}, {"size_bytes", length});
@@ -68,21 +70,21 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
 // A location that is one item itself (a file, a folder measured whole, or
 // the log folder as its rotated logs). A link is not an item.
 std::optional<JunkItem> whole_item(const ResolvedLocation& location, const CatalogueEntry& entry,
-                                   const std::string& current_log) {
+                                   const std::string& current_log, const ScanControl& control) {
     auto st = platform::stat_path(location.path, false);
     if (!st) return std::nullopt;
     const std::string& path = location.path.native();
     WalkEntry self{.name = path, .path = path, .depth = 0, .type = st->type, .stat = &*st};
-    return child_item(self, entry, location, current_log);
+    return child_item(self, entry, location, current_log, control);
 }
 
 void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry, const Claims& claims,
-                   const std::string& current_log, std::vector<JunkItem>& items) {
+                   const std::string& current_log, const ScanControl& control, std::vector<JunkItem>& items) {
     const fs::path& location = resolved.path;
     std::string own = normal_text(location.native());
     if (resolved.take == Take::Whole) {
         if (claims.taken_elsewhere(own, own)) return;
-        if (auto item = whole_item(resolved, entry, current_log)) items.push_back(std::move(*item));
+        if (auto item = whole_item(resolved, entry, current_log, control)) items.push_back(std::move(*item));
         return;
     }
     if (!metadata_readable(location)) {
@@ -96,11 +98,12 @@ void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry
     options.max_depth = 1;
     options.file_stat = platform::StatDetail::Basic;
     options.parallel = false;
+    options.cancel = control.cancel;
     auto no_descent = [](const WalkEntry&) { return false; };
     auto pick = [&](const WalkEntry& child) -> std::optional<JunkItem> {
         // Held by a more specific location (maybe another category's): listed there.
         if (claims.taken_elsewhere(normal_text(child.path), own)) return std::nullopt;
-        return child_item(child, entry, resolved, current_log);
+        return child_item(child, entry, resolved, current_log, control);
     };
     auto found = platform::walk_collect<JunkItem>(location, options, no_descent, pick);
     items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
@@ -109,11 +112,14 @@ void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry
 }  // namespace
 
 JunkCategory scan_junk_category(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& locations,
-                                const Claims& claims) {
+                                const Claims& claims, const ScanControl& control) {
     LOG_DEBUG(kLogTarget, "Starting scan for category", {"category", entry.id});
     const std::string current_log = current_log_name();
     std::vector<JunkItem> items;
-    for (const auto& location : locations) scan_location(location, entry, claims, current_log, items);
+    for (const auto& location : locations) {
+        if (control.stopped()) break;
+        scan_location(location, entry, claims, current_log, control, items);
+    }
     sort_largest_first(items);
     auto category = make_category(entry, std::move(items));
     LOG_INFO(kLogTarget, "Category scan complete", {"category", category.id}, {"name", category.name},

@@ -35,16 +35,18 @@ struct ToolAnswer {
 
 using Clock = std::chrono::steady_clock;
 
-// When the scan's docker calls must all have ended.
+// When the scan's docker calls must all have ended, and what stops them sooner.
 struct Deadline {
     Clock::time_point at;
     std::chrono::milliseconds budget;
+    const CancelToken* cancel = nullptr;
 };
 
 // Runs docker directly (no shell) for at most what is left of the scan's
 // budget; a tool still running then is ended and counts as failed, and so
 // does an answer too long to have been kept whole.
 ToolAnswer run_docker(const std::vector<std::string>& args, const Deadline& deadline) {
+    if (cancelled(deadline.cancel)) return {Outcome::Failed, {}};
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - Clock::now());
     if (left.count() <= 0) {
         LOG_WARN(kLogTarget, "Docker command skipped: the scan's time for Docker is used up",
@@ -53,7 +55,7 @@ ToolAnswer run_docker(const std::vector<std::string>& args, const Deadline& dead
     }
     std::vector<std::string> argv{"docker"};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto run = platform::run_process(argv, left);
+    auto run = platform::run_process(argv, left, platform::kDefaultOutputLimit, deadline.cancel);
     if (!run) return {};
     if (run->timed_out)
         LOG_WARN(kLogTarget, "Docker command did not answer in time", {"command", args.front()},
@@ -132,8 +134,8 @@ void add_build_cache(std::vector<JunkItem>& items, const Deadline& deadline) {
 
 }  // namespace
 
-std::optional<JunkCategory> scan_docker(const DockerBudget& budget) {
-    const Deadline deadline{Clock::now() + budget.total, budget.total};
+std::optional<JunkCategory> scan_docker(const DockerBudget& budget, const CancelToken* cancel) {
+    const Deadline deadline{Clock::now() + budget.total, budget.total, cancel};
     LOG_DEBUG(kLogTarget, "Checking for Docker installation");
     auto probe = run_docker({"version", "--format", "{{.Server.Version}}"}, deadline);
     if (probe.outcome == Outcome::NotStarted) return std::nullopt;

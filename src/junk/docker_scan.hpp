@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "base/cancel_token.hpp"
 #include "junk/records.hpp"
 
 namespace pelmora::junk {
@@ -18,6 +19,8 @@ struct DockerBudget {
 // The complete `docker` category, or nothing when the tool cannot be
 // started or its daemon does not answer. A measurement that fails, runs out
 // of time or answers more than can be read leaves only its own items out.
-std::optional<JunkCategory> scan_docker(const DockerBudget& budget = {});
+// Once `cancel` is cancelled a running call is stopped within a poll slice
+// and no further call is made.
+std::optional<JunkCategory> scan_docker(const DockerBudget& budget = {}, const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::junk

@@ -24,18 +24,24 @@ using platform::WalkEntry;
 // No metadata is read while walking: names and d_type decide which entries
 // are looked at more closely. Links are never walked into, nor listed: what
 // deleting one frees is the link, not the folder it points at.
-platform::WalkOptions walk_to_depth(int max_depth) {
+platform::WalkOptions walk_to_depth(int max_depth, const ScanControl& control) {
     platform::WalkOptions options;
     options.max_depth = static_cast<uint32_t>(max_depth);
     options.file_stat = platform::StatDetail::None;
     options.dir_stat = platform::StatDetail::None;
     options.follow_links = false;
+    options.cancel = control.cancel;
     return options;
 }
 
 // The walker settles an entry's own type (from d_type, else without following a link).
 bool is_folder(const WalkEntry& e) {
     return e.type == EntryType::Directory;
+}
+
+// Files the walk passes are examined too, as far as progress goes.
+void note_file(const ScanControl& control, const WalkEntry& e) {
+    if (e.type == EntryType::Regular) control.file_seen(e.path);
 }
 
 std::string parent_name(const fs::path& path, std::string_view fallback) {
@@ -83,7 +89,7 @@ bool claimed_elsewhere(const Claims& claims, const WalkEntry& e, const std::stri
 }  // namespace
 
 JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
-                                   const Claims& claims) {
+                                   const Claims& claims, const ScanControl& control) {
     std::vector<JunkItem> items;
     for (const auto& location : roots) {
         const fs::path& root = location.path;
@@ -94,16 +100,18 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
             return !is_removable_language_folder(dir.name) && !claimed_elsewhere(claims, dir, own);
         };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
+            note_file(control, e);
             if (!is_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
-            auto measured = overview::get_directory_size(path);
+            auto measured = overview::get_directory_size(path, control);
             if (measured.bytes == 0) return std::nullopt;
             return folder_item(platform::lossy_utf8(path),
                                fmt::format("{} ({})", parent_name(path, "App"), platform::lossy_utf8(e.name)),
                                measured, entry.id);
         };
-        auto found = platform::walk_collect<JunkItem>(root, walk_to_depth(kLanguageMaxDepth), enter, pick);
+        auto found =
+            platform::walk_collect<JunkItem>(root, walk_to_depth(kLanguageMaxDepth, control), enter, pick);
         items.insert(items.end(), std::make_move_iterator(found.begin()),
                      std::make_move_iterator(found.end()));
     }
@@ -112,7 +120,7 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
 }
 
 JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<ResolvedLocation>& roots,
-                                const Claims& claims) {
+                                const Claims& claims, const ScanControl& control) {
     std::vector<JunkItem> items;
     for (const auto& location : roots) {
         const fs::path& root = location.path;
@@ -125,10 +133,11 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<R
                    !claimed_elsewhere(claims, dir, own);
         };
         auto pick = [&](const WalkEntry& e) -> std::optional<JunkItem> {
+            note_file(control, e);
             if (!is_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
-            auto measured = overview::get_directory_size(path);
+            auto measured = overview::get_directory_size(path, control);
             if (measured.bytes <= kCacheListedAbove) return std::nullopt;
             std::string text = platform::lossy_utf8(path);
             std::string app = parent_name(path, "Unknown App");
@@ -137,7 +146,8 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<R
                       {"files", measured.files});
             return folder_item(std::move(text), fmt::format("{} Cache", app), measured, entry.id);
         };
-        auto found = platform::walk_collect<JunkItem>(root, walk_to_depth(kCacheMaxDepth), enter, pick);
+        auto found =
+            platform::walk_collect<JunkItem>(root, walk_to_depth(kCacheMaxDepth, control), enter, pick);
         items.insert(items.end(), std::make_move_iterator(found.begin()),
                      std::make_move_iterator(found.end()));
     }

@@ -38,20 +38,21 @@ Places places_of(const fs::path& home, const JunkScanOptions& options) {
 // The entry's category when its presence rule lets it into the result.
 std::optional<JunkCategory> build_category(const CatalogueEntry& entry,
                                            const std::vector<ResolvedLocation>& locations,
-                                           const Claims& claims, const JunkScanOptions& options) {
+                                           const Claims& claims, const JunkScanOptions& options,
+                                           const ScanControl& control) {
     std::optional<JunkCategory> category;
     switch (entry.method) {
         case Method::Children:
-            category = scan_junk_category(entry, locations, claims);
+            category = scan_junk_category(entry, locations, claims, control);
             break;
         case Method::LanguageFolders:
-            category = scan_language_folders(entry, locations, claims);
+            category = scan_language_folders(entry, locations, claims, control);
             break;
         case Method::CacheFolders:
-            category = scan_cache_folders(entry, locations, claims);
+            category = scan_cache_folders(entry, locations, claims, control);
             break;
         case Method::Docker:
-            category = scan_docker(options.docker);
+            category = scan_docker(options.docker, control.cancel);
             break;
     }
     bool only_when_found = entry.presence == Presence::WhenNonEmpty || entry.presence == Presence::MacOnly;
@@ -70,7 +71,7 @@ void log_totals(const JunkScanResult& result) {
 
 }  // namespace
 
-Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options) {
+Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options, const ScanControl& control) {
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
     LOG_DEBUG(kLogTarget, "Home directory found", {"home_path", platform::lossy_utf8(*home)});
@@ -79,7 +80,9 @@ Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options) {
     const ScanPlan plan = plan_scan(entries, places_of(*home, options));
     JunkScanResult result;
     for (size_t i = 0; i < entries.size(); ++i) {
-        auto category = build_category(entries[i], plan.locations[i], plan.claims, options);
+        auto category = build_category(entries[i], plan.locations[i], plan.claims, options, control);
+        // A stopped walk leaves a category with part of its items: none is shown.
+        if (control.stopped()) return fail(std::string(kScanCancelledError));
         if (!category) continue;
         result.total_size = saturating_add(result.total_size, category->size);
         result.total_files = saturating_add(result.total_files, category->file_count);
@@ -92,8 +95,8 @@ Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options) {
     return result;
 }
 
-Reply scan_junk_files_command() {
-    return to_reply(scan_junk_files_sync());
+Reply scan_junk_files_command(const ScanControl& control) {
+    return to_reply(scan_junk_files_sync({}, control));
 }
 
 }  // namespace pelmora::junk

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_scan_progress.hpp"
 #include "base/reply.hpp"
 #include "junk/docker_scan.hpp"
 #include "junk/records.hpp"
@@ -20,11 +21,14 @@ struct JunkScanOptions {
 };
 
 // The whole junk scan over the current user's home folder: every catalogue
-// category present by its rule, largest first. Fails only with
-// "Could not find home directory". Reads, never changes, the disk.
-Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options = {});
+// category present by its rule, largest first. Fails with "Could not find
+// home directory", or "Scan cancelled" once `control` says stop (its walks
+// and Docker calls end then). Every file measured is reported to `control`.
+// Reads, never changes, the disk.
+Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options = {},
+                                            const ScanControl& control = {});
 
 // The scan body run on the blocking worker pool.
-Reply scan_junk_files_command();
+Reply scan_junk_files_command(const ScanControl& control = {});
 
 }  // namespace pelmora::junk

@@ -76,6 +76,7 @@ bool is_ancestor(const Ancestor* chain, FolderId id) {
 
 struct ScanContext {
     uint32_t depth_limit = 0;
+    const CancelToken* cancel = nullptr;
     LinkedFolders linked;
 };
 
@@ -86,6 +87,7 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
     DirectoryInfo info;
     info.path = platform::lossy_utf8(path);
     info.name = display_name(path);
+    if (cancelled(ctx.cancel)) return info;
     auto st = platform::stat_at(dirfd, name, true);
     if (!st) {
         info.file_count = 1;
@@ -107,7 +109,8 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
     platform::UniqueFd fd = platform::open_dir_at(dirfd, name, true);
     if (!fd) return info;
     if (depth >= ctx.depth_limit) {
-        FolderSize measured = get_directory_size(platform::descriptor_path(fd.get()));
+        FolderSize measured =
+            get_directory_size(platform::descriptor_path(fd.get()), ScanControl{.cancel = ctx.cancel});
         info.size = measured.bytes;
         info.file_count = measured.files;
         return info;
@@ -135,20 +138,23 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
 
 }  // namespace
 
-DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint32_t depth_limit) {
+DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint32_t depth_limit,
+                             const CancelToken* cancel) {
     ScanContext ctx;
     ctx.depth_limit = depth_limit;
+    ctx.cancel = cancel;
     return scan_entry(ctx, AT_FDCWD, path.c_str(), path.native(), current_depth, nullptr);
 }
 
-Reply scan_directory_command(const std::string& path, uint32_t depth) {
+Reply scan_directory_command(const std::string& path, uint32_t depth, const CancelToken* cancel) {
     LOG_INFO("pelmora_lib", fmt::format("Scanning directory: {} (depth: {})", path, depth));
     if (!platform::stat_path(path, true, platform::StatDetail::None)) {
         std::string message = fmt::format("Path does not exist: {}", path);
         LOG_WARN("pelmora_lib", message);
         return fail(message);
     }
-    DirectoryInfo result = scan_recursive(path, 0, depth);
+    DirectoryInfo result = scan_recursive(path, 0, depth, cancel);
+    if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
     LOG_INFO("pelmora_lib", fmt::format("Directory scan complete: {} ({} bytes)", result.name, result.size));
     return Json(result);
 }

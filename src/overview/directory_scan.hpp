@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "overview/records.hpp"
 
@@ -14,11 +15,14 @@ namespace pelmora::overview {
 // followed, but a folder that links reach a second time, or that holds the
 // link, is an empty folder there. Never fails: what cannot be looked up is a
 // 0-byte item. Walks relative to open folders, so any depth measures alike.
-DirectoryInfo scan_recursive(const std::filesystem::path& path, uint32_t current_depth, uint32_t depth_limit);
+// Once `cancel` is cancelled no further entry is read (the result is partial).
+DirectoryInfo scan_recursive(const std::filesystem::path& path, uint32_t current_depth, uint32_t depth_limit,
+                             const CancelToken* cancel = nullptr);
 
 // The last path component, or the whole path when there is none ("/").
 std::string display_name(const std::filesystem::path& path);
 
-Reply scan_directory_command(const std::string& path, uint32_t depth);
+// Fails with "Scan cancelled" once `cancel` is cancelled.
+Reply scan_directory_command(const std::string& path, uint32_t depth, const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::overview

@@ -7,6 +7,7 @@ namespace {
 
 struct FolderSizeVisitor {
     using Acc = FolderSize;
+    const ScanControl& control;
 
     // Only regular files count, so nothing else is worth a metadata read.
     bool want(const platform::WalkEntry& e) const { return e.type == platform::EntryType::Regular; }
@@ -14,6 +15,7 @@ struct FolderSizeVisitor {
         if (e.type != platform::EntryType::Regular || !e.stat) return;
         acc.bytes += e.stat->size;
         acc.files += 1;
+        control.file_seen(e.path);
     }
     void child(Acc& acc, Acc&& sub, const platform::WalkEntry&, bool) const { merge(acc, std::move(sub)); }
     void merge(Acc& acc, Acc&& later) const {
@@ -24,12 +26,13 @@ struct FolderSizeVisitor {
 
 }  // namespace
 
-FolderSize get_directory_size(const std::filesystem::path& path) {
+FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control) {
     platform::WalkOptions options;
     options.follow_root_link = true;
     options.follow_links = false;
     options.file_stat = platform::StatDetail::Basic;
-    return platform::walk_tree(path, options, FolderSizeVisitor{}).acc;
+    options.cancel = control.cancel;
+    return platform::walk_tree(path, options, FolderSizeVisitor{control}).acc;
 }
 
 }  // namespace pelmora::overview

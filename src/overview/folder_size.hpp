@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/file_scan_progress.hpp"
+
 namespace pelmora::overview {
 
 struct FolderSize {
@@ -13,7 +15,8 @@ struct FolderSize {
 
 // Sum of the lengths of the regular files at or below `path`. A symbolic link
 // is followed only at `path` itself; unreadable entries are skipped; a missing
-// path measures (0, 0).
-FolderSize get_directory_size(const std::filesystem::path& path);
+// path measures (0, 0). Each file counted is reported to `control`, whose
+// cancel ends the measure early with the part read so far.
+FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control = {});
 
 }  // namespace pelmora::overview

@@ -138,9 +138,9 @@ private:
 };
 
 // The size of a place that can be looked up (a link at it followed).
-std::optional<FolderSize> measure(const Place& place) {
+std::optional<FolderSize> measure(const Place& place, const CancelToken* cancel) {
     if (!platform::stat_path(place.bytes, true, platform::StatDetail::None)) return std::nullopt;
-    return get_directory_size(place.bytes);
+    return get_directory_size(place.bytes, ScanControl{.cancel = cancel});
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>
     return best ? disk_info_of(*best) : DiskInfo{"Unknown", "/", 0, 0, 0, 0.0};
 }
 
-Result<DiskAnalysis> analyze_home_directory() {
+Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     LOG_INFO("pelmora_lib", "Analyzing home directory");
     auto home_path = platform::home_dir();
     if (!home_path) return fail("Could not find home directory");
@@ -184,7 +184,7 @@ Result<DiskAnalysis> analyze_home_directory() {
     for (const Row& row : rows) places.push_back(row.place.bytes);
     for (size_t i : distinct_folders(places)) {
         const Row& row = rows[i];
-        auto size = measure(row.place);
+        auto size = measure(row.place, cancel);
         if (!size) continue;
         const HomeCategory& category = row.category ? *row.category : classify_home_path(row.place.text);
         categories.add(category, row.place.text, *size);
@@ -193,14 +193,16 @@ Result<DiskAnalysis> analyze_home_directory() {
     }
     for (auto where : kCacheLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place)) categories.add(caches_category(), place.text, *size);
+        if (auto size = measure(place, cancel)) categories.add(caches_category(), place.text, *size);
     }
     for (auto where : kLogLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place)) categories.add(logs_category(), place.text, *size);
+        if (auto size = measure(place, cancel)) categories.add(logs_category(), place.text, *size);
     }
     Place trash = place_of(home, kTrashLocation);
-    if (auto size = measure(trash)) categories.replace(trash_category(), trash.text, *size);
+    if (auto size = measure(trash, cancel)) categories.replace(trash_category(), trash.text, *size);
+    // A stopped measure is a part of a folder: no figure is shown.
+    if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
 
     analysis.categories = std::move(categories).sorted();
     std::stable_sort(analysis.top_directories.begin(), analysis.top_directories.end(),
@@ -210,8 +212,8 @@ Result<DiskAnalysis> analyze_home_directory() {
     return analysis;
 }
 
-Reply analyze_home_directory_command() {
-    return to_reply(analyze_home_directory());
+Reply analyze_home_directory_command(const CancelToken* cancel) {
+    return to_reply(analyze_home_directory(cancel));
 }
 
 }  // namespace pelmora::overview

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "overview/records.hpp"
 #include "platform/mounts.hpp"
@@ -25,7 +26,8 @@ bool path_starts_with(std::string_view path, std::string_view prefix);
 // "Unknown" record at "/" with zeros.
 DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>& volumes);
 
-Result<DiskAnalysis> analyze_home_directory();
-Reply analyze_home_directory_command();
+// Fails with "Scan cancelled" once `cancel` is cancelled; its measures stop then.
+Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel = nullptr);
+Reply analyze_home_directory_command(const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::overview

@@ -2,17 +2,21 @@
 // that carry the id.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/command_thread.hpp"
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
+#include "log_hold.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora {
@@ -20,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::LogHold;
 using test::ScopedEnv;
 using test::TempDir;
 using test::write_file;
@@ -33,7 +38,9 @@ class Running {
 public:
     using OnEvent = std::function<void(const Json& payload)>;
 
-    Running(const std::string& name, const Json& args, OnEvent on_event = {})
+    Running(
+        const std::string& name, const Json& args, OnEvent on_event = {},
+        const SyncExecutor& run_sync = [](std::function<void()> job) { job(); })
         : on_event_(std::move(on_event)) {
         auto sink = [this](const std::string& event, const Json& payload) {
             if (event != "scan_progress") return;
@@ -42,10 +49,14 @@ public:
             events_.push_back(payload);
         };
         bool handled = handle_command(
-            name, args, CallContext{sink}, [this](Reply r) { answer_.set_value(std::move(r)); },
-            [](std::function<void()> job) { job(); });
+            name, args, CallContext{sink}, [this](Reply r) { answer_.set_value(std::move(r)); }, run_sync);
         EXPECT_TRUE(handled) << name;
         future_ = answer_.get_future();
+    }
+
+    // Whether the answer came within `bound`.
+    bool answered_within(std::chrono::seconds bound) {
+        return future_.wait_for(bound) == std::future_status::ready;
     }
 
     // Waits for the answer and, unless told otherwise, for the task to end.
@@ -111,15 +122,34 @@ size_t steady(const std::function<size_t()>& count) {
     return last;
 }
 
+// Processor time the process has used so far, in clock ticks.
+uint64_t cpu_ticks() {
+    std::string stat = test::read_text("/proc/self/stat");
+    // The fields after the command name (which may hold spaces) start past its ')'.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    uint64_t utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return utime + stime;
+}
+
 // A home folder with many small files across many folders and a few pairs
-// of large identical files in Documents.
+// of large identical files in Documents, and an application cache.
 class ScanFixture : public ::testing::Test {
 protected:
     static constexpr int kFolders = 60;
     static constexpr int kFilesPerFolder = 25;
     static constexpr int kPairs = 3;
+    static constexpr int kCacheFolders = 10;
+    static constexpr int kFilesPerCache = 20;
 
     void SetUp() override {
+        for (int c = 0; c < kCacheFolders; ++c)
+            for (int i = 0; i < kFilesPerCache; ++i)
+                write_file(cache_ / ("app" + std::to_string(c)) / ("f" + std::to_string(i)), 100);
         for (int f = 0; f < kFolders; ++f)
             for (int i = 0; i < kFilesPerFolder; ++i)
                 write_file(home_ / "Documents" / ("d" + std::to_string(f)) / ("f" + std::to_string(i)), 10,
@@ -134,8 +164,10 @@ protected:
     static constexpr int kFiles = kFolders * kFilesPerFolder + 2 * kPairs;
 
     TempDir home_;
+    TempDir cache_;
     ScopedEnv env_{"HOME", home_.path().string()};
     ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / ".config").string()};
+    ScopedEnv cache_env_{"XDG_CACHE_HOME", cache_.path().string()};
 };
 
 struct CancelCase {
@@ -150,6 +182,7 @@ TEST_F(ScanFixture, CancelStopsTheScanWhereverItIsAndALaterScanWorks) {
         return e.value("files_scanned", 0) >= 1 && e.value("bytes_hashed", 0) == 0;
     };
     const std::vector<CancelCase> cases = {
+        {"junk, mid-walk", "scan_junk_files", Json::object(), walking},
         {"large files, mid-walk", "scan_large_files", Json{{"minSizeMb", 1}}, walking},
         {"duplicates, mid-walk", "scan_duplicate_files", Json::object(), walking},
         {"duplicates, mid-hash", "scan_duplicate_files", Json::object(),
@@ -196,6 +229,66 @@ TEST_F(ScanFixture, CancelStopsTheScanWhereverItIsAndALaterScanWorks) {
         Running again(c.command, c.args);
         EXPECT_TRUE(again.answer().has_value());
     }
+
+    // Nothing left running burns processor time: half a second of waiting
+    // costs far less than half a second of one core (a spinning thread
+    // would use all of it).
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    const uint64_t before = cpu_ticks();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(cpu_ticks() - before, static_cast<uint64_t>(ticks_per_second / 4));
+}
+
+// Every scan held at its first log record, with sync commands on a command
+// thread as the transports run them: a cancel sent then (before a task has
+// listed itself, or while a long command runs) is answered at once and
+// stops the scan.
+TEST_F(ScanFixture, ACancelSentAsTheScanStartsIsAnsweredAtOnceAndStopsIt) {
+    struct StartCase {
+        std::string command;
+        Json args;
+        std::string first_record;
+    };
+    const std::vector<StartCase> cases = {
+        {"scan_junk_files", Json::object(), "Starting junk files scan"},
+        {"scan_large_files", Json::object(), "Starting large files scan"},
+        {"scan_duplicate_files", Json::object(), "Starting duplicate files scan"},
+        {"scan_disk_for_explorer", Json{{"targetPath", (home_ / "Documents").string()}},
+         "Starting disk explorer scan"},
+        {"analyze_home_directory", Json::object(), "Analyzing home directory"},
+        {"scan_directory", Json{{"path", (home_ / "Documents").string()}, {"depth", 3}},
+         "Scanning directory"},
+    };
+    CommandThread command_thread;
+    SyncExecutor on_command_thread = [&](std::function<void()> job) { command_thread.post(std::move(job)); };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string id = "start-" + c.command;
+        Json args = c.args;
+        args["scanId"] = id;
+        LogHold hold(c.first_record);
+        Running scan(c.command, args, {}, on_command_thread);
+        ASSERT_TRUE(hold.reached(kGenerous));
+        Running cancel("cancel_scan", Json{{"scanId", id}}, {}, on_command_thread);
+        const bool answered = cancel.answered_within(10s);
+        hold.release();
+        EXPECT_TRUE(answered) << "cancel_scan waited for the scan";
+        Reply told = cancel.answer(false);
+        ASSERT_TRUE(told.has_value()) << told.error();
+        EXPECT_EQ(*told, Json(true));
+        Reply answer = scan.answer();
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), "Scan cancelled");
+    }
+    // The same commands without a cancel still answer as before.
+    Reply home = Running("analyze_home_directory", Json::object(), {}, on_command_thread).answer();
+    ASSERT_TRUE(home.has_value()) << home.error();
+    EXPECT_TRUE((*home)["categories"].is_array());
+    Reply folder = Running("scan_directory", Json{{"path", (home_ / "Documents").string()}, {"depth", 1}}, {},
+                           on_command_thread)
+                       .answer();
+    ASSERT_TRUE(folder.has_value()) << folder.error();
+    EXPECT_EQ((*folder)["file_count"], kFiles);
 }
 
 TEST_F(ScanFixture, SmartScanScansReportProgressOnlyUnderAnId) {
@@ -204,6 +297,20 @@ TEST_F(ScanFixture, SmartScanScansReportProgressOnlyUnderAnId) {
         ASSERT_TRUE(plain.answer().has_value()) << command;
         EXPECT_TRUE(plain.events().empty()) << command;
     }
+
+    Running junk("scan_junk_files", Json{{"scanId", "J"}});
+    Reply junk_found = junk.answer();
+    ASSERT_TRUE(junk_found.has_value()) << junk_found.error();
+    auto junk_events = junk.events();
+    ASSERT_FALSE(junk_events.empty());
+    for (const Json& e : junk_events) {
+        EXPECT_EQ(e["scan_id"], "J");
+        EXPECT_EQ(e["scan"], "junk");
+        EXPECT_TRUE(e["current_folder"].is_string());
+        EXPECT_FALSE(e.contains("bytes_hashed"));
+    }
+    // Every cache file was measured (other places of the machine may add some).
+    EXPECT_GE(junk_events.back()["files_scanned"].get<uint64_t>(), uint64_t{kCacheFolders * kFilesPerCache});
 
     Running large("scan_large_files", Json{{"scanId", "L"}});
     ASSERT_TRUE(large.answer().has_value());

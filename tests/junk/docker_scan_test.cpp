@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/saturating.hpp"
@@ -244,6 +246,45 @@ TEST(DockerScan, JunkScanTotalsSaturate) {
     EXPECT_EQ(result->categories[1].id, "user_cache");
     EXPECT_EQ(result->categories[1].size, 5u);
     EXPECT_EQ(result->total_size, kMax);
+}
+
+// A cancel while Docker is measuring ends the hanging call there (it would
+// otherwise run its 30 s and the scan would go on to the next call), and
+// the whole scan answers that it was stopped.
+bool called(const FakeDocker& docker, const std::string& line) {
+    auto calls = docker.calls();
+    return std::ranges::find(calls, line) != calls.end();
+}
+
+TEST(DockerScan, ACancelEndsTheRunningCallAndTheJunkScan) {
+    TempDir home;
+    FakeDocker docker;
+    docker.answer("version", "24.0.7\n");
+    docker.answer("images", "1GB\n");
+    docker.hang("ps", "1kB\n");
+    docker.answer("system", "");
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv path("PATH", docker.path_env());
+
+    CancelToken token;
+    const auto started = std::chrono::steady_clock::now();
+    auto scan = std::async(std::launch::async, [&] {
+        return scan_junk_files_sync({.docker = {.total = std::chrono::seconds(60)}},
+                                    ScanControl{.cancel = &token});
+    });
+    const std::string measuring = "ps -a -f status=exited --format {{.Size}}";
+    while (!called(docker, measuring) &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(called(docker, measuring));
+    token.cancel();
+
+    auto result = scan.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Scan cancelled");
+    // Well short of the fake's 30 s: the call was ended, not waited for.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    EXPECT_FALSE(called(docker, "system df --format {{.Type}}\t{{.Size}}\t{{.Reclaimable}}"));
 }
 
 }  // namespace
