@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -45,14 +46,17 @@ std::optional<std::string> original_of(const platform::OpenTrash& trash, const s
     return normalise_absolute((trash.base / recorded).native());
 }
 
-// The most recent entry, by deletion date and then by the info file's time,
-// whose info file names `target` and whose item is still in files/.
-std::optional<Entry> latest_entry(const std::vector<platform::OpenTrash>& trashes,
-                                  const DeletionTarget& target) {
-    const std::string resolved = target.resolved_text();
-    std::optional<Entry> best;
-    for (size_t t = 0; t < trashes.size(); ++t) {
-        const auto& trash = trashes[t];
+// The entries of the Trash folders that items of one volume can be in, by
+// original path; read once per request, however many paths it holds.
+struct TrashIndex {
+    std::vector<platform::OpenTrash> trashes;
+    std::multimap<std::string, Entry> by_original;
+};
+
+TrashIndex read_index(const std::filesystem::path& folder) {
+    TrashIndex index{.trashes = platform::trashes_for_folder(folder), .by_original = {}};
+    for (size_t t = 0; t < index.trashes.size(); ++t) {
+        const auto& trash = index.trashes[t];
         auto listing = platform::list_dir(trash.info.get());
         if (!listing) continue;
         for (const auto& file : *listing) {
@@ -60,20 +64,37 @@ std::optional<Entry> latest_entry(const std::vector<platform::OpenTrash>& trashe
             auto text = platform::read_small_file_at(trash.info.get(), file.name, kInfoLimit);
             auto info = text ? parse_trash_info(*text) : std::nullopt;
             auto original = info ? original_of(trash, info->path) : std::nullopt;
-            if (!original || (*original != resolved && *original != target.normalised)) continue;
-            Entry entry{.trash = t,
-                        .name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
-                        .deletion_date = info->deletion_date,
-                        .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)};
-            if (!platform::stat_at(trash.files.get(), entry.name.c_str(), false)) continue;
-            if (!best || entry.recency() > best->recency()) best = std::move(entry);
+            if (!original) continue;
+            index.by_original.emplace(
+                std::move(*original),
+                Entry{.trash = t,
+                      .name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
+                      .deletion_date = info->deletion_date,
+                      .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)});
+        }
+    }
+    return index;
+}
+
+// The most recent entry, by deletion date and then by the info file's time,
+// that came from `target` and whose item is still in files/.
+std::optional<Entry> latest_entry(const TrashIndex& index, const DeletionTarget& target) {
+    std::optional<Entry> best;
+    for (const auto& original : {target.resolved_text(), target.normalised}) {
+        auto [from, to] = index.by_original.equal_range(original);
+        for (auto it = from; it != to; ++it) {
+            const Entry& entry = it->second;
+            if (!platform::stat_at(index.trashes[entry.trash].files.get(), entry.name.c_str(), false))
+                continue;
+            if (!best || entry.recency() > best->recency()) best = entry;
         }
     }
     return best;
 }
 
 // Empty on success, else the reason.
-std::string restore_one(const DeletionTarget& target, RestoreResult& result) {
+std::string restore_one(const DeletionTarget& target, std::map<std::string, TrashIndex>& indexes,
+                        RestoreResult& result) {
     if (target.received.find("\xEF\xBF\xBD") != std::string::npos)
         return "the name holds characters that could not be read exactly, so it is not restored";
     if (!target.parent) return "the folder it was in no longer exists";
@@ -85,10 +106,12 @@ std::string restore_one(const DeletionTarget& target, RestoreResult& result) {
     constexpr const char* kTaken = "something exists at this path now, so it is not restored over it";
     if (platform::stat_at(dir->get(), target.name.c_str(), false)) return kTaken;
 
-    auto trashes = platform::trashes_for_folder(*target.parent);
-    auto entry = latest_entry(trashes, target);
+    auto top = platform::volume_top_of(*target.parent).value_or("/");
+    auto index = indexes.find(top.native());
+    if (index == indexes.end()) index = indexes.emplace(top.native(), read_index(*target.parent)).first;
+    auto entry = latest_entry(index->second, target);
     if (!entry) return "nothing in the Trash came from this path";
-    const auto& trash = trashes[entry->trash];
+    const auto& trash = index->second.trashes[entry->trash];
 
     const ItemSize size = measure_item(trash.files.get(), entry->name);
     int err = platform::rename_no_replace_at(trash.files.get(), entry->name, dir->get(), target.name);
@@ -134,8 +157,9 @@ Reply restore_from_trash_command(const std::vector<std::string>& paths) {
     }
 
     RestoreResult result;
+    std::map<std::string, TrashIndex> indexes;  // by volume top
     for (const auto& target : targets) {
-        std::string reason = restore_one(target, result);
+        std::string reason = restore_one(target, indexes, result);
         if (reason.empty()) continue;
         LOG_WARN(kTarget, "Failed to restore item", {"path_hash", logging::hash_path(target.received)},
                  {"error", reason});

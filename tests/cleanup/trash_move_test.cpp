@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 
 #include "cleanup/trash_info_file.hpp"
@@ -194,6 +195,37 @@ TEST_F(OtherVolume, TheVolumeTrashFollowsTheSharedTrashRules) {
         EXPECT_FALSE(fs::exists(h.trash() / "files/b c.txt"));
         if (fs::exists(top / "shared")) {
             EXPECT_TRUE(fs::is_empty(top / "shared"));
+        }
+    }
+}
+
+TEST_F(OtherVolume, AnOwnTrashThatIsALinkOrSomeoneElsesIsNeverUsed) {
+    const fs::path own = top / (".Trash-" + kUid);
+    const std::function<void()> plant[] = {
+        [&] {
+            fs::create_directory(top / "elsewhere");
+            fs::create_directory_symlink("elsewhere", own);
+        },
+        [&] {
+            fs::create_directory(own);
+            ASSERT_EQ(::chown(own.c_str(), ::getuid() + 4242, ::getgid()), 0);
+        },
+    };
+    for (const auto& prepare : plant) {
+        for (const auto& entry : fs::directory_iterator(top)) fs::remove_all(entry.path());
+        prepare();
+        write_text(top / "keep.txt", "stays");
+
+        Json answer = to_trash({(top / "keep.txt").string()});
+
+        ASSERT_EQ(answer["failed"].size(), 1u) << answer.dump();
+        EXPECT_TRUE(answer["failed"][0].get<std::string>().starts_with(
+            (top / "keep.txt").string() + ": no Trash folder can be used on its file system ("));
+        EXPECT_EQ(read_text(top / "keep.txt"), "stays");
+        if (fs::is_symlink(own)) {
+            EXPECT_TRUE(fs::is_empty(top / "elsewhere"));
+        } else {
+            EXPECT_TRUE(fs::is_empty(own));
         }
     }
 }
