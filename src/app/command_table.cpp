@@ -91,6 +91,7 @@ std::vector<CommandSpec> build_table() {
          [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(path, args::req_string(a, "path", "scan_directory"));
              DECODE(depth, args::req_u32(a, "depth", "scan_directory"));
+             // Checked only: the handler has listed the scan under it.
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_directory"));
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
                  return overview::scan_directory_command(path, depth, &token);
@@ -172,6 +173,7 @@ std::vector<CommandSpec> build_table() {
          }},
         {"analyze_home_directory", M::AsyncInTask,
          [](const Json& a, const CallContext& ctx) -> Reply {
+             // Checked only: the handler has listed the scan under it.
              DECODE(scan_id, args::opt_string(a, "scanId", "analyze_home_directory"));
              return app::run_cancellable(ctx.scan.get(), [](const CancelToken& token) {
                  return overview::analyze_home_directory_command(&token);

@@ -136,6 +136,16 @@ uint64_t cpu_ticks() {
     return utime + stime;
 }
 
+// Nothing left running burns processor time: half a second of waiting
+// costs far less than half a second of one core (a spinning thread would
+// use all of it).
+void expect_idle_processor() {
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    const uint64_t before = cpu_ticks();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(cpu_ticks() - before, static_cast<uint64_t>(ticks_per_second / 4));
+}
+
 // A home folder with many small files across many folders and a few pairs
 // of large identical files in Documents, and an application cache.
 class ScanFixture : public ::testing::Test {
@@ -230,13 +240,7 @@ TEST_F(ScanFixture, CancelStopsTheScanWhereverItIsAndALaterScanWorks) {
         EXPECT_TRUE(again.answer().has_value());
     }
 
-    // Nothing left running burns processor time: half a second of waiting
-    // costs far less than half a second of one core (a spinning thread
-    // would use all of it).
-    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
-    const uint64_t before = cpu_ticks();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_LT(cpu_ticks() - before, static_cast<uint64_t>(ticks_per_second / 4));
+    expect_idle_processor();
 }
 
 // Every scan held at its first log record, with sync commands on a command
@@ -289,6 +293,7 @@ TEST_F(ScanFixture, ACancelSentAsTheScanStartsIsAnsweredAtOnceAndStopsIt) {
                        .answer();
     ASSERT_TRUE(folder.has_value()) << folder.error();
     EXPECT_EQ((*folder)["file_count"], kFiles);
+    expect_idle_processor();
 }
 
 TEST_F(ScanFixture, SmartScanScansReportProgressOnlyUnderAnId) {
