@@ -57,7 +57,7 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   await clickTile(page, 'Movies');
   await waitFor(async () => (await crumbs(page)).join('/') === 'Home/Movies', { what: 'the Movies crumb' });
   const movies = findNode(result.root, path.join(home, 'Movies'));
-  assert.equal(await page.locator('.selected-size').innerText(), movies.size_formatted);
+  assert.equal(await page.locator('.selected-size').innerText(), sizeText(movies.size));
   await clickTile(page, 'Home Videos');
   await waitFor(async () => (await crumbs(page)).join('/') === 'Home/Movies/Home Videos', { what: 'the Home Videos crumb' });
   assert.equal(await page.locator('.crumb.active').innerText(), 'Home Videos');

@@ -51,9 +51,25 @@ export async function getVersion(): Promise<string> {
   return version;
 }
 
-/** Opens an http, https or mailto address in the user's browser or mail program. */
+/**
+ * True when the page is served to a browser, which may sit on another
+ * computer than Pelmora (over a tunnel): what the native side opens appears
+ * on Pelmora's computer, not necessarily in front of the user.
+ */
+export function isBrowserMode(): boolean {
+  return current().kind === 'http';
+}
+
+/**
+ * Opens an http, https or mailto address in the user's browser or mail
+ * program: in browser mode a new tab of the browser showing the page.
+ */
 export async function openUrl(url: string): Promise<void> {
   if (!isOpenableUrl(url)) throw `Only http, https and mailto addresses can be opened: ${url}`;
+  if (isBrowserMode()) {
+    window.open(url, '_blank', 'noopener,noreferrer');
+    return;
+  }
   await invoke('plugin:opener|open_url', { url });
 }
 

@@ -2,6 +2,7 @@
 // volume selector, reveal and rescan.
 import { ChevronDown, ChevronRight, HardDrive, House, Map as MapIcon, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { isBrowserMode } from '../bridge';
 import { TreemapChart } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { LEGEND, resultFigures } from '../explorer/figures';
@@ -13,6 +14,7 @@ import { tileIndex, treemapView } from '../explorer/treemapView';
 import { volumeChoices, volumeLabel } from '../explorer/volumes';
 import '../explorer/explorer.css';
 import type { NodeInfo, TaskState } from '../navigation/state';
+import { hostActionLabel } from '../services/hostActions';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
@@ -230,6 +232,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   };
 
   const failed = result === null && tasks.error !== null;
+  const reveal = hostActionLabel('Reveal', 'Show in the file manager', isBrowserMode());
   const selected = tasks.selectedNode;
   const sizeText = formatSize(selected ? selected.size : (result?.total_size ?? 0));
   const revealPath = selected ? selected.path : rootPath;
@@ -271,11 +274,11 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               <button
                 type="button"
                 className="btn btn-small"
-                title="Reveal in Finder"
+                title={reveal.title}
                 disabled={!revealPath}
                 onClick={() => void revealInFinder(revealPath, log)}
               >
-                Reveal
+                {reveal.text}
               </button>
             </div>
           </div>

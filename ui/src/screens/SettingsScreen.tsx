@@ -20,7 +20,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
-import { openUrl } from '../bridge';
+import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
 import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
@@ -36,6 +36,7 @@ import {
   themeUpdate,
   type SettingsFigures,
 } from '../settings/settingsActions';
+import { hostActionLabel } from '../services/hostActions';
 import type { DeletedFiles, Settings, SettingsUpdate, Theme } from '../services/settings';
 import { browserStorage } from '../services/settingsStore';
 import { SIZE_UNITS, type SizeUnit, type Threshold } from '../services/sizes';
@@ -224,6 +225,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
   const { diskExplorer, general } = settings;
   const theme = general.theme;
   const debugOn = general.debugLogging;
+  const openLogs = hostActionLabel('Open', 'Open the log folder in the file manager', isBrowserMode());
   const debugPending = figures.debugLogging !== null && figures.debugLogging !== debugOn;
 
   const flagSwitch = (label: string, on: boolean, change: (on: boolean) => SettingsUpdate) => (
@@ -392,8 +394,8 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             />
           </Row>
           <Row label="Log Files" description={<span className="mono settings-log-path">{figures.logPath ?? LOADING}</span>}>
-            <button type="button" className="btn btn-small" onClick={() => void openLogFolder()}>
-              <FolderOpen size={15} /> Open
+            <button type="button" className="btn btn-small" title={openLogs.title} onClick={() => void openLogFolder()}>
+              <FolderOpen size={15} /> {openLogs.text}
             </button>
           </Row>
           <Row label="Reset All Settings" description="Restore to defaults">
@@ -411,6 +413,8 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             <a
               className="settings-link"
               href={WEBSITE_URL}
+              target="_blank"
+              rel="noopener noreferrer"
               onClick={(event) => {
                 event.preventDefault();
                 openUrl(WEBSITE_URL).catch((error) => console.error('Failed to open website:', error));

@@ -1,5 +1,6 @@
 import { FolderOpen } from 'lucide-react';
-import { errorText, invoke } from '../bridge';
+import { errorText, invoke, isBrowserMode } from '../bridge';
+import { hostActionLabel } from '../services/hostActions';
 import type { Logger } from '../services/logger';
 
 /** Shows the file in the file manager; the row it sits in is not toggled. */
@@ -8,10 +9,11 @@ export function RevealButton({ path, log }: { path: string; log: Logger }) {
     event.stopPropagation();
     invoke('reveal_in_finder', { path }).catch((error: unknown) => log.warn(`Failed to reveal in Finder: ${errorText(error)}`));
   };
+  const label = hostActionLabel('Reveal', 'Show in the file manager', isBrowserMode());
   return (
-    <button type="button" className="ui-reveal" title="Reveal in Finder" onClick={reveal}>
+    <button type="button" className="ui-reveal" title={label.title} onClick={reveal}>
       <FolderOpen size={14} aria-hidden="true" />
-      Reveal
+      {label.text}
     </button>
   );
 }
