@@ -238,7 +238,8 @@ TEST(DeleteFiles, TrailingSlashOnSomethingOtherThanAFolderNamesNothing) {
     fs::create_symlink(tmp / "file.bin", tmp / "file-link");
     for (const auto& suffix : {"file.bin/", "file.bin//", "file-link/"}) {
         auto answer = delete_ok({(tmp / suffix).string()});
-        EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[],"trashed":[]})") << suffix;
+        EXPECT_EQ(answer.dump(), R"({"deleted_count":0,"deleted_size":0,"failed":[],"trashed":[]})")
+            << suffix;
     }
     EXPECT_EQ(fs::file_size(tmp / "file.bin"), 20u);
     EXPECT_TRUE(fs::is_symlink(tmp / "file-link"));
