@@ -51,7 +51,12 @@ int main(int argc, char** argv) {
 
     pelmora::cli::Fronts fronts(cli);
 
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here with 0; every wrong use is a usage error (2).
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!cli.get_subcommands().empty() && !serve->parsed()) {
         pelmora::cli::catch_stop_signals([] {

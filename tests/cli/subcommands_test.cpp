@@ -1,0 +1,270 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/reply.hpp"
+#include "support/fixtures.hpp"
+
+namespace pelmora::test {
+namespace {
+
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// A home with junk, one pair of identical files (one under a name that CSV
+// must quote) and a large video.
+struct FixtureHome {
+    TempDir home;
+    TempDir state;  // the log, kept out of the measured home
+    FakeTools tools;
+    FixtureHome() {
+        write_file(home / ".cache/thumbnails/t.png", 3000);
+        write_file(home / "Downloads/photo.jpg", 2'000'000, 'p');
+        write_file(home / "Pictures/copy,of \"photo\".jpg", 2'000'000, 'p');
+        write_file(home / "Videos/movie.mkv", 3'000'000, 'm');
+        write_file(home / "Documents/notes.txt", 500);
+        tools.add("docker", "exit 1");  // no Docker here, whatever the machine has
+    }
+    std::string at(const std::string& rel) const { return (home / rel).string(); }
+    Env env() const {
+        return {{"HOME", home.path().string()},
+                {"PATH", tools.path_env()},
+                {"XDG_STATE_HOME", state.path().string()},
+                {"NO_COLOR", std::nullopt}};
+    }
+    RunResult run(std::vector<std::string> args) const { return run_pelmora(args, env()); }
+};
+
+// Groups' copies in path order: the order of equal access times may differ
+// between two runs that both read the files.
+Json comparable(Json answer) {
+    if (answer.is_object() && answer.contains("groups")) {
+        for (Json& group : answer["groups"]) {
+            std::vector<Json> files(group["files"].begin(), group["files"].end());
+            std::ranges::sort(files, {}, [](const Json& f) { return f["path"].get<std::string>(); });
+            group["files"] = files;
+            group.erase("preview_name");
+        }
+    }
+    return answer;
+}
+
+TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
+    FixtureHome fx;
+    struct Case {
+        std::vector<std::string> args;
+        std::string command;
+        Json command_args;
+        std::string text;  // in the text output
+        std::string csv;   // in the CSV output ("" where there is none)
+    };
+    const std::string copy_csv = "\"" + fx.at("Pictures/copy,of \"\"photo\"\".jpg") + "\"";
+    std::vector<Case> cases{
+        {{"junk"}, "scan_junk_files", Json::object(), "3.00 KB      1      1  safe\n", "user_cache"},
+        {{"dupes"},
+         "scan_duplicate_files",
+         Json::object(),
+         "1 group, 2 files, 2.00 MB reclaimable",
+         copy_csv + ",\"copy,of \"\"photo\"\".jpg\","},
+        {{"dupes", fx.at("Pictures"), fx.at("Videos"), "--min-size", "2M"},
+         "scan_duplicate_files",
+         {{"roots", {fx.at("Pictures"), fx.at("Videos")}}, {"minSizeBytes", 2'000'000}},
+         "No duplicate files found.",
+         "group_id,hash,size,path,name,created\r\n"},
+        {{"large", "--min-size", "2M"},
+         "scan_large_files",
+         {{"minSizeBytes", 2'000'000}},
+         "3 files, 7.00 MB in total",
+         fx.at("Videos/movie.mkv") + ",movie.mkv,3000000,"},
+        {{"large", fx.at("Videos"), "--min-size", "1.5M"},
+         "scan_large_files",
+         {{"roots", {fx.at("Videos")}}, {"minSizeBytes", 1'500'000}},
+         "3.00 MB  ",
+         "path,name,size,last_modified,last_accessed,file_type\r\n" + fx.at("Videos/movie.mkv")},
+        {{"usage", fx.home.path().string(), "--depth", "2"},
+         "scan_directory",
+         {{"path", fx.home.path().string()}, {"depth", 2}},
+         "3.00 MB      1  " + fx.at("Videos") + "/\n",
+         fx.at("Videos/movie.mkv") + ",movie.mkv,3000000,1,false,2\r\n"},
+        {{"volumes"},
+         "list_volumes",
+         Json::object(),
+         "Home Directory (home)  " + fx.home.path().string(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        RunResult call = fx.run({"call", c.command, c.command_args.dump()});
+        ASSERT_EQ(call.exit_code, 0) << call.err;
+
+        std::vector<std::string> json_args = c.args;
+        json_args.push_back("--json");
+        RunResult json = fx.run(json_args);
+        ASSERT_EQ(json.exit_code, 0) << json.err;
+        EXPECT_EQ(comparable(Json::parse(json.out)), comparable(Json::parse(call.out)));
+
+        RunResult text = fx.run(c.args);
+        ASSERT_EQ(text.exit_code, 0) << text.err;
+        EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+
+        if (!c.csv.empty()) {
+            std::vector<std::string> csv_args = c.args;
+            csv_args.push_back("--csv");
+            RunResult csv = fx.run(csv_args);
+            ASSERT_EQ(csv.exit_code, 0) << csv.err;
+            EXPECT_NE(csv.out.find(c.csv), std::string::npos) << csv.out;
+            EXPECT_TRUE(csv.out.ends_with("\r\n")) << csv.out;
+        }
+        // Off a terminal standard error stays empty: no log records, no colour.
+        for (const RunResult* r : {&json, &text}) EXPECT_EQ(r->err, "");
+    }
+}
+
+TEST(Subcommands, VerboseCopiesTheLogWithoutColourOffATerminal) {
+    FixtureHome fx;
+    RunResult quiet = fx.run({"volumes"});
+    EXPECT_EQ(quiet.err, "");
+    RunResult verbose = fx.run({"volumes", "-v"});
+    ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find(" INFO "), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find('\x1b'), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+}
+
+TEST(Subcommands, UsageErrorsAndMissingFolders) {
+    FixtureHome fx;
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"large", "--min-size", "12Q"}, 2, "invalid size '12Q'"},
+        {{"dupes", "--json", "--csv"}, 2, "excludes"},
+        {{"large", fx.at("nowhere")}, 1, "Path does not exist: " + fx.at("nowhere")},
+        {{"dupes", fx.at("nowhere")}, 1, "Path does not exist: " + fx.at("nowhere")},
+        {{"usage", fx.at("nowhere")}, 1, "Path does not exist: " + fx.at("nowhere")},
+        {{"clean", "--trash", "--permanent", fx.at("Documents/notes.txt")}, 2, "excludes"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = fx.run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args.front() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(fs::exists(fx.home / "Documents/notes.txt"));
+}
+
+TEST(Clean, RefusesWithoutConfirmationAndProtectedPathsWithIt) {
+    FixtureHome fx;
+    const std::string notes = fx.at("Documents/notes.txt");
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"clean", notes}, 2, "add --yes"},
+        {{"clean", "--permanent", notes}, 2, "add --yes"},
+        {{"clean", "--yes", "/usr"}, 1, "Cannot delete protected system path: /usr"},
+        {{"clean", "--yes", "--permanent", notes, fx.home.path().string() + "/"},
+         1,
+         "Cannot delete user home directory: " + fx.home.path().string()},
+    };
+    for (const Case& c : cases) {
+        RunResult r = fx.run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::exists(notes)) << "nothing is removed when the request is refused";
+    }
+}
+
+TEST(Clean, YesRemovesToTheTrashByDefaultOrForGood) {
+    FixtureHome fx;
+    RunResult trashed = fx.run({"clean", "--yes", fx.at("Documents/notes.txt")});
+    ASSERT_EQ(trashed.exit_code, 0) << trashed.err;
+    EXPECT_EQ(trashed.out, "Moved 1 item (500 B) to the Trash.\n");
+    EXPECT_FALSE(fs::exists(fx.home / "Documents/notes.txt"));
+    EXPECT_TRUE(fs::exists(fx.home / ".local/share/Trash/files/notes.txt"));
+
+    RunResult deleted = fx.run({"clean", "-y", "--permanent", "--json", fx.at("Videos/movie.mkv")});
+    ASSERT_EQ(deleted.exit_code, 0) << deleted.err;
+    Json answer = Json::parse(deleted.out);
+    EXPECT_EQ(answer["deleted_count"], 1);
+    EXPECT_EQ(answer["deleted_size"], 3'000'000);
+    EXPECT_FALSE(fs::exists(fx.home / "Videos/movie.mkv"));
+    EXPECT_FALSE(fs::exists(fx.home / ".local/share/Trash/files/movie.mkv"));
+}
+
+// Starts the binary without waiting; its output goes to files in `io`.
+pid_t start_pelmora(const std::vector<std::string>& args, const FixtureHome& fx, const TempDir& io) {
+    std::vector<std::string> argv_strings{PELMORA_BINARY};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_strings{"HOME=" + fx.home.path().string(), "PATH=" + fx.tools.path_env()};
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// The exit status, or -1 when the process had to be killed after a minute
+// (a stop that never came; not a speed check).
+int wait_bounded(pid_t pid) {
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(CtrlC, StopsALongScanWithNothingPrinted) {
+    FixtureHome fx;
+    // Two sparse files of equal size: comparing them reads many gigabytes of
+    // zeros while taking no disk space.
+    const fs::path big = fx.home / "Big";
+    fs::create_directories(big);
+    for (const char* name : {"a.img", "b.img"}) {
+        write_text(big / name, "");
+        fs::resize_file(big / name, 16ull << 30);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"dupes", big.string()}, 130, ""},
+        {{"dupes", big.string(), "--json"}, 130, ""},
+        {{"call", "scan_duplicate_files", Json{{"roots", {big.string()}}}.dump()}, 1, "Scan cancelled\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir io;
+        pid_t pid = start_pelmora(c.args, fx, io);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        kill(pid, SIGINT);
+        EXPECT_EQ(wait_bounded(pid), c.exit_code) << c.args.back();
+        EXPECT_EQ(read_text(io / "out"), "");
+        EXPECT_EQ(read_text(io / "err"), c.err);
+    }
+}
+
+}  // namespace
+}  // namespace pelmora::test
