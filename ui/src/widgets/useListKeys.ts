@@ -24,9 +24,12 @@ export function useListKeys(
       else rows.current.delete(path);
     },
     onFocus: () => setFocused(index),
-    // Shift-click would otherwise select the text between the rows.
-    onMouseDown: (event: MouseEvent) => {
-      if (event.shiftKey) event.preventDefault();
+    // Shift-click would otherwise select the text between the rows (and,
+    // kept from doing so, no longer moves the focus by itself).
+    onMouseDown: (event: MouseEvent<HTMLElement>) => {
+      if (!event.shiftKey) return;
+      event.preventDefault();
+      event.currentTarget.focus();
     },
     onClick: (event: MouseEvent) => {
       if (event.shiftKey && anchor.current !== null && anchor.current !== path) range(anchor.current, path);
