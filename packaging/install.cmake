@@ -39,6 +39,15 @@ foreach(size 16 22 24 32 48 64 128 256 512)
 endforeach()
 add_custom_target(pelmora_icons ALL DEPENDS ${icon_pngs})
 
-# The manual page and the bash completion go here once they exist:
-#   pelmora.1 -> "${CMAKE_INSTALL_MANDIR}/man1"
-#   the completion script, renamed to pelmora -> "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+# The manual page, compressed as Debian wants it (and man reads it), and the
+# bash completion under the command's name, where bash-completion loads it on
+# first use.
+set(man_gz "${CMAKE_BINARY_DIR}/pelmora.1.gz")
+add_custom_command(
+  OUTPUT "${man_gz}"
+  COMMAND gzip -9 --no-name --stdout "${CMAKE_CURRENT_LIST_DIR}/pelmora.1" > "${man_gz}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/pelmora.1")
+add_custom_target(pelmora_man ALL DEPENDS "${man_gz}")
+install(FILES "${man_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/pelmora.bash-completion"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME pelmora)
