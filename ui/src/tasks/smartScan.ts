@@ -26,6 +26,7 @@ import { trackEvent } from '../services/analytics';
 import { demoDuplicatesResult, demoJunkResult, demoLargeFilesResult } from '../services/demoData';
 import { delay } from '../services/demoMode';
 import { duplicateScanArgs, largeFileScanArgs } from '../services/scanArgs';
+import { newScanId } from '../services/scanIds';
 import type { Settings } from '../services/settings';
 import type { DuplicateScanResult, FileScanProgress, JunkScanResult, LargeFilesResult } from '../types/records';
 import type { TaskContext } from './context';
@@ -49,21 +50,13 @@ export interface SmartScanDeps {
   track: typeof trackEvent;
 }
 
-function randomScanId(): string {
-  const random =
-    typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
-      ? crypto.randomUUID()
-      : `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
-  return `smart-${random}`;
-}
-
 export const nativeSmartScan: SmartScanDeps = {
   scanJunk: (args) => invoke<JunkScanResult>('scan_junk_files', args),
   scanDuplicates: (args) => invoke<DuplicateScanResult>('scan_duplicate_files', args),
   scanLargeFiles: (args) => invoke<LargeFilesResult>('scan_large_files', args),
   cancelScan: (scanId) => invoke('cancel_scan', { scanId }),
   listenProgress: (handler) => listen('scan_progress', handler),
-  newScanId: randomScanId,
+  newScanId: () => newScanId('smart'),
   wait: delay,
   now: () => Date.now(),
   track: trackEvent,
