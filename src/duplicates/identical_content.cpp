@@ -1,6 +1,9 @@
 #include "duplicates/identical_content.hpp"
 
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +27,9 @@ constexpr uint64_t kSliceBytes = 16 * kChunkBytes;
 // together), so a file that can still match is not opened twice; beyond this
 // a file is closed and opened again.
 constexpr int kKeptOpen = 128;
+
+// Threads reading at once, at least.
+constexpr int kReadersAtLeast = 8;
 
 // One distinct file to read: the paths of one size that name the same file
 // (same device and inode) share it.
@@ -67,8 +73,14 @@ public:
             }
         }
         std::vector<std::vector<IdenticalSet>> found(runs.size());
-        tbb::parallel_for(size_t{0}, runs.size(), [&](size_t r) {
-            if (!control_.stopped()) found[r] = settle(runs[r]);
+        // Reading waits on the disk far more than it computes when the files
+        // are not cached yet: more reads in flight than cores keep it busy.
+        const int readers = std::max(kReadersAtLeast, tbb::info::default_concurrency());
+        tbb::global_control allow(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(readers));
+        tbb::task_arena(readers).execute([&] {
+            tbb::parallel_for(size_t{0}, runs.size(), [&](size_t r) {
+                if (!control_.stopped()) found[r] = settle(runs[r]);
+            });
         });
 
         std::vector<IdenticalSet> sets;
