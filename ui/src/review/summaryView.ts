@@ -11,9 +11,9 @@ import { progressView, type ProgressView } from './scanProgress';
 import { failureLines, formatCount, megabytesLabel } from './text';
 
 export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
-  junk: { title: 'Junk Files', color: '#EF4444' },
-  duplicates: { title: 'Duplicates', color: '#8B5CF6' },
-  'large-files': { title: 'Large Files', color: '#F59E0B' },
+  junk: { title: 'Junk Files', color: 'var(--section-junk)' },
+  duplicates: { title: 'Duplicates', color: 'var(--section-duplicates)' },
+  'large-files': { title: 'Large Files', color: 'var(--section-large-files)' },
 };
 
 export type Hero =

@@ -15,7 +15,12 @@ export interface PermissionScreenProps {
 
 const log = createLogger('Permissions');
 
-const STEPS = ['Open Settings', 'Find Pelmora', 'Toggle ON'];
+// Linux has no settings pane for this: the folder's own permissions decide.
+const STEPS = [
+  'Find the folder that is not yours to read: ls -l ~ shows owners and permissions',
+  'Give your account read access: chmod u+rx on the folder, or sudo chown $USER if another account owns it',
+  'Come back and check again',
+];
 
 export function PermissionScreen({ onGranted }: PermissionScreenProps) {
   const [checking, setChecking] = useState(false);
@@ -25,16 +30,6 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
     log.info('Permission screen viewed');
     trackEvent('permission_screen_viewed');
   });
-
-  const openSettings = async () => {
-    log.debug('Opening system preferences for Full Disk Access');
-    try {
-      await invoke('request_full_disk_access');
-      await invoke('open_full_disk_access_preferences');
-    } catch (error) {
-      log.error(`Failed to open system preferences: ${errorText(error)}`);
-    }
-  };
 
   const check = async () => {
     setChecking(true);
@@ -63,9 +58,8 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
         <div className="firstrun-brand">Pelmora</div>
         <h1 className="firstrun-title">Full Disk Access Required</h1>
         <p className="firstrun-text">
-          Pelmora needs Full Disk Access to analyze your storage.
-          <br />
-          This is a one-time setup.
+          Pelmora could not open one of the folders in your home folder, so its scans would miss what that folder
+          holds.
         </p>
         <ol className="firstrun-steps">
           {STEPS.map((step, index) => (
@@ -76,16 +70,13 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
         </ol>
         <Reassurance />
         <div className="firstrun-buttons">
-          <button type="button" className="btn" onClick={() => void openSettings()}>
-            Open System Settings
-          </button>
           <button type="button" className="btn btn-primary" disabled={checking} onClick={() => void check()}>
             I've Enabled It
           </button>
         </div>
         {stillMissing && (
           <p className="firstrun-note" role="status">
-            Full Disk Access is still off. Turn it on for Pelmora, then try again.
+            The folder still cannot be read. Check its owner and permissions, then try again.
           </p>
         )}
       </div>
