@@ -13,7 +13,9 @@ const FILES = {
   'Documents/report.pdf': Math.round(1.2 * MB),
 };
 
-const rowNames = (page) => page.locator('.explorer-list .explorer-row-name').allInnerTexts();
+// The server's own log folder (.local) sits in the fixture home too.
+const rowNames = async (page) =>
+  (await page.locator('.explorer-list .explorer-row-name').allInnerTexts()).filter((name) => !name.startsWith('.'));
 const focusedRow = (page) => page.locator('.explorer-row[aria-selected="true"] .explorer-row-name').innerText();
 
 async function openExplorer(t) {
@@ -33,15 +35,16 @@ test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, a
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
   assert.equal(await focusedRow(page), 'Documents');
+  const last = (await page.locator('.explorer-list .explorer-row-name').allInnerTexts()).at(-1);
+  await page.keyboard.press('End');
   await page.keyboard.press('ArrowDown');
-  assert.equal(await focusedRow(page), 'Documents');
-  // A file's row does not open.
+  assert.equal(await focusedRow(page), last);
   await page.keyboard.press('Home');
   await page.keyboard.press('Enter');
   await waitFor(async () => (await crumbs(page)).join('/').endsWith('/Movies'), { what: 'the Movies level' });
   assert.deepEqual(await rowNames(page), ['Home Videos', 'trailer.mov']);
   await waitFor(
-    async () => (await page.locator('.treemap-panel text.slicetext').allInnerTexts()).some((text) => text.includes('Home Videos')),
+    async () => (await page.locator('.treemap-panel text.slicetext').allTextContents()).some((text) => text.includes('Home Videos')),
     { what: 'the treemap at the Movies level' },
   );
   assert.equal(await focusedRow(page), 'Home Videos');
