@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { beginSmartScan, openApp, reviewAllSections, waitFor } from '../lib/harness.mjs';
+import { beginSmartScan, openApp, reviewAllSections, waitFor, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
 const MiB = 1024 * 1024;
@@ -17,13 +17,6 @@ const FILES = {
   'Downloads/holiday.png': Buffer.alloc(1.5 * MiB, 'd'),
   'Videos/render.mov': Buffer.alloc(3 * MiB, 'e'),
   'Documents/notes.txt': 'keep me',
-};
-
-const XDG_UNSET = {
-  XDG_CACHE_HOME: undefined,
-  XDG_DATA_HOME: undefined,
-  XDG_CONFIG_HOME: undefined,
-  XDG_STATE_HOME: undefined,
 };
 
 const SETTINGS = JSON.stringify({ largeFiles: { minSize: { value: 2, unit: 'MB' } } });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { openApp, waitForLog } from '../lib/harness.mjs';
+import { beginSmartScan, openApp, waitForLog, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
 
@@ -19,13 +19,6 @@ const FILES = {
   'Documents/notes.txt': 'keep me',
 };
 
-const XDG_UNSET = {
-  XDG_CACHE_HOME: undefined,
-  XDG_DATA_HOME: undefined,
-  XDG_CONFIG_HOME: undefined,
-  XDG_STATE_HOME: undefined,
-};
-
 test('Linux home: caches, Trash and package caches are found, and Clean empties the Trash', async (t) => {
   const { page, home, problems } = await openApp(t, {
     files: FILES,
@@ -34,15 +27,7 @@ test('Linux home: caches, Trash and package caches are found, and Clean empties 
   });
   const at = (relative) => path.join(home, relative);
 
-  const agreement = page.getByRole('heading', { name: 'Welcome to Pelmora' });
-  const scanButton = page.getByRole('button', { name: /Smart Scan/ });
-  await Promise.race([agreement.waitFor(), scanButton.waitFor()]);
-  if (await agreement.isVisible()) {
-    await page.getByRole('checkbox').first().check();
-    await page.getByRole('button', { name: 'Get Started' }).click();
-  } else {
-    await scanButton.click();
-  }
+  await beginSmartScan(page);
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
   await waitForLog(home, 'Scan Everything: Complete');
 

@@ -188,6 +188,14 @@ export function invoke(server, cmd, args = {}, headers = { 'X-Pelmora-Token': se
   });
 }
 
+/** Environment entries that make the native side use the fixture home's own XDG folders. */
+export const XDG_UNSET = {
+  XDG_CACHE_HOME: undefined,
+  XDG_DATA_HOME: undefined,
+  XDG_CONFIG_HOME: undefined,
+  XDG_STATE_HOME: undefined,
+};
+
 /**
  * From a freshly opened page to a running Smart Scan: past the access gate
  * where the platform has one, then the agreement (accepted) or the home
