@@ -9,12 +9,14 @@ import { selectAll, selectNone, selectRange } from '../review/listSelection';
 import { entryFate } from '../review/removedEntries';
 import { largeFilesThreshold } from '../review/summaryView';
 import { formatCount } from '../review/text';
+import { largeFilesExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
+import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
@@ -104,6 +106,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
               ))}
             </select>
           </label>
+          <ExportButton what="large files" list={() => largeFilesExport(files)} />
         </div>
         {files.length === 0 ? (
           <EmptyState
