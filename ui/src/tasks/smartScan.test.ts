@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { returnHome } from '../navigation/state';
 import { category, copy, group, junkItem, largeFile, scanState } from '../review/fixtures';
 import type { DuplicateScanResult, JunkScanResult, LargeFilesResult } from '../types/records';
-import { cancelSmartScan, MIN_PHASE_MS, PROGRESS_INTERVAL_MS, retryPhase, startSmartScan, type SmartScanDeps } from './smartScan';
+import { cancelSmartScan, leaveSmartScan, MIN_PHASE_MS, PROGRESS_INTERVAL_MS, retryPhase, startSmartScan, type SmartScanDeps } from './smartScan';
 import { deferred, settle, testContext } from './testContext';
 
 const junk: JunkScanResult = {
@@ -209,14 +209,17 @@ describe('Smart Scan progress', () => {
 });
 
 describe('Smart Scan cancel and retry', () => {
-  it('Cancel stops the running phase by its id and returns home; its late answer starts nothing', async () => {
+  it.each([
+    ['Cancel', cancelSmartScan],
+    ['Back', leaveSmartScan],
+  ])('%s stops the running phase by its id and returns home; its late answer starts nothing', async (_name, leave) => {
     const { ctx, state } = testContext();
     const scans = fakeScans();
     const run = startSmartScan(ctx, scans.deps);
     scans.pending.junk.resolve(junk);
     await settle();
 
-    cancelSmartScan(ctx, scans.deps);
+    leave(ctx, scans.deps);
     expect(scans.deps.cancelScan).toHaveBeenCalledWith('scan-2');
     expect(state()).toMatchObject({ selectedTask: null, hasResult: false, error: null });
     scans.pending.duplicates.reject('Scan cancelled');
