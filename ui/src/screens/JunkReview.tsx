@@ -15,6 +15,7 @@ import {
 import { changeScan } from '../review/navigation';
 import { entryFate, remainingCategory, type EntryFate } from '../review/removedEntries';
 import { fileCount, formatCount } from '../review/text';
+import { junkExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
@@ -23,6 +24,7 @@ import type { JunkCategory } from '../types/records';
 import { CleanupBanner, ErrorBanner, JUNK_BANNER } from '../widgets/Banners';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
+import { ExportButton } from '../widgets/ExportButton';
 import { ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 import { useListKeys } from '../widgets/useListKeys';
@@ -101,6 +103,7 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
             <h2>
               Categories<span className="review-count">{categories.length}</span>
             </h2>
+            <ExportButton what="junk" list={() => junkExport(categories)} />
           </div>
           <div className="review-list">
             {categories.map((category) => {
