@@ -21,6 +21,7 @@ import { createPreviewLoader, type PreviewLoader } from '../review/previewLoader
 import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
 import { formatCount, isIconUrl, isPreviewable } from '../review/text';
 import { DEMO_HOME } from '../services/demoData';
+import { duplicatesExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
@@ -28,6 +29,7 @@ import type { TaskActions } from '../tasks/actions';
 import type { DuplicateGroup } from '../types/records';
 import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
+import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
 import { KeepSelector } from '../widgets/KeepSelector';
 import { RevealButton } from '../widgets/RevealButton';
@@ -118,6 +120,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                   strategy={listStrategy(remaining, selected)}
                   onChoose={(choice) => changeSelection(() => applyListStrategy(remaining, choice))}
                 />
+                <ExportButton what="duplicates" list={() => duplicatesExport(groups)} />
               </div>
               <div className="review-list">
                 {groups.map((group, index) => {
