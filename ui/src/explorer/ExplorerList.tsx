@@ -14,8 +14,11 @@ export interface ExplorerListProps {
   onUp: () => void;
 }
 
+// The scanned tree leaves out what is below the explorer's minimum size, so a
+// folder with no entries in it is not said to be empty.
 function itemsText(items: number | null): string {
   if (items === null) return 'file';
+  if (items === 0) return 'folder';
   return items === 1 ? '1 item' : `${formatCount(items)} items`;
 }
 
