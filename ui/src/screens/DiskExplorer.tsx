@@ -14,6 +14,7 @@ import { tileIndex, treemapView } from '../explorer/treemapView';
 import { volumeChoices, volumeLabel } from '../explorer/volumes';
 import '../explorer/explorer.css';
 import type { NodeInfo, TaskState } from '../navigation/state';
+import { explorerLevelExport } from '../services/exportList';
 import { hostActionLabel } from '../services/hostActions';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
@@ -22,6 +23,7 @@ import type { TaskActions } from '../tasks/actions';
 import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
 import type { DiskVolume, TreemapNode } from '../types/records';
 import { ErrorBanner } from '../widgets/Banners';
+import { ExportButton } from '../widgets/ExportButton';
 import '../widgets/widgets.css';
 
 export interface DiskExplorerProps {
@@ -280,6 +282,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               >
                 {reveal.text}
               </button>
+              <ExportButton what="this level" list={() => explorerLevelExport(rows.map((row) => input.nodes[row.index]!))} />
             </div>
           </div>
 
