@@ -31,15 +31,18 @@ std::string tail_of(const std::string& text, size_t width) {
 }  // namespace
 
 std::string progress_text(const Json& payload, size_t columns) {
-    std::string head = std::to_string(number_at(payload, "files_scanned")) + " files";
+    const uint64_t files = number_at(payload, "files_scanned");
+    std::string line = "Scanning: " + std::to_string(files) + (files == 1 ? " file" : " files");
+    // While comparing, the folder of the walk says nothing about the work left.
     if (payload.contains("bytes_to_hash") && number_at(payload, "bytes_hashed") > 0) {
-        head += ", compared " + overview::format_bytes(number_at(payload, "bytes_hashed")) + " of " +
-                overview::format_bytes(number_at(payload, "bytes_to_hash"));
+        line = "Comparing: " + overview::format_bytes(number_at(payload, "bytes_hashed")) + " of " +
+               overview::format_bytes(number_at(payload, "bytes_to_hash")) + " (" + std::to_string(files) +
+               " files seen)";
+        return display_width(line) > columns ? tail_of(line, columns) : line;
     }
     std::string folder;
     if (auto it = payload.find("current_folder"); it != payload.end() && it->is_string())
         folder = it->get<std::string>();
-    std::string line = "Scanning: " + head;
     if (display_width(line) >= columns) return tail_of(line, columns);
     if (folder.empty()) return line;
     const size_t room = columns - display_width(line);

@@ -89,7 +89,9 @@ TEST(ProgressLine, FitsTheWidthByCuttingTheFolderFromTheLeft) {
                  {"current_folder", "/d"},
                  {"bytes_hashed", 1500000},
                  {"bytes_to_hash", 3000000000}};
-    EXPECT_EQ(progress_text(hashing, 200), "Scanning: 7 files, compared 1.50 MB of 3.00 GB  /d");
+    EXPECT_EQ(progress_text(hashing, 200), "Comparing: 1.50 MB of 3.00 GB (7 files seen)");
+    hashing["bytes_hashed"] = 0;  // the walk is still on
+    EXPECT_EQ(progress_text(hashing, 200), "Scanning: 7 files  /d");
 }
 
 TEST(Reports, JunkMarksSafeCategoriesAndListsItemsInCsv) {
