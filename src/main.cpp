@@ -33,8 +33,6 @@ int main(int argc, char** argv) {
     bool verbose = false;
     cli.add_flag("-v,--verbose", verbose, "Copy the diagnostic log's records to standard error (not only "
                                           "warnings and errors)");
-    cli.footer("Run without a subcommand to open the window (or browser mode when there is no display).\n"
-               "See `pelmora SUBCOMMAND --help` and man pelmora.");
 
     auto* call = cli.add_subcommand("call", "Run one command and print its JSON answer");
     std::string command;
@@ -50,6 +48,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
 
     pelmora::cli::Fronts fronts(cli);
+    call->footer("Example:\n  pelmora call format_size '{\"bytes\": 1500}'\n"
+                 "  pelmora call scan_large_files '{\"minSizeMb\": 500}' --events");
+    serve->footer("Example:\n  pelmora serve --port 8080");
+    // After the subcommands, which would otherwise inherit it.
+    cli.footer("Run without a subcommand to open the window (or browser mode when there is no display).\n"
+               "See `pelmora SUBCOMMAND --help` and man pelmora.");
 
     try {
         cli.parse(argc, argv);
