@@ -22,6 +22,7 @@
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/desktop_paths.hpp"
+#include "shell/downloads.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/menu_bar.hpp"
 #include "shell/menu_layout.hpp"
@@ -278,6 +279,7 @@ WebKitWebView* create_web_view(std::shared_ptr<WindowState>* state) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+    attach_downloads(view);  // before the navigation policy, which would refuse blob: addresses
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     return view;
