@@ -136,6 +136,23 @@ TEST(Subcommands, VerboseCopiesTheLogWithoutColourOffATerminal) {
     EXPECT_EQ(verbose.out, quiet.out);
 }
 
+TEST(Subcommands, AFolderNamedByTheUserIsSearchedEvenWhenHidden) {
+    FixtureHome fx;
+    write_file(fx.home / ".stash/one.bin", 5000, 's');
+    write_file(fx.home / ".stash/deeper/two.bin", 5000, 's');
+    write_file(fx.home / ".stash/.inner/three.bin", 5000, 's');  // hidden below it: still left out
+    RunResult dupes = fx.run({"dupes", fx.at(".stash"), "--json"});
+    ASSERT_EQ(dupes.exit_code, 0) << dupes.err;
+    Json answer = Json::parse(dupes.out);
+    ASSERT_EQ(answer["total_groups"], 1);
+    EXPECT_EQ(answer["groups"][0]["file_count"], 2);
+    // The default roots are the user folders, which a hidden folder of the home is not.
+    Json defaults = Json::parse(fx.run({"dupes", "--json"}).out);
+    for (const Json& group : defaults["groups"])
+        for (const Json& file : group["files"])
+            EXPECT_EQ(file["path"].get<std::string>().find("/.stash/"), std::string::npos) << file["path"];
+}
+
 TEST(Subcommands, UsageErrorsAndMissingFolders) {
     FixtureHome fx;
     struct Case {
