@@ -79,8 +79,11 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
 
 void on_finished(WebKitDownload* download, gpointer) {
     if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;
+    // The destination is a file: address; the log reads better with the path.
     const char* destination = webkit_download_get_destination(download);
-    LOG_INFO(kTarget, "Export saved", {"destination", std::string(destination ? destination : "")});
+    char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+    LOG_INFO(kTarget, "Export saved", {"path", std::string(path ? path : destination ? destination : "")});
+    g_free(path);
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {

@@ -82,7 +82,8 @@ export function ExportButton({ list, what }: { list: () => ExportList; what: str
         aria-haspopup="menu"
         aria-expanded={open}
         aria-label={`Export ${what}`}
-        title={`Export ${what} as CSV or JSON`}
+        // The tooltip would cover the open menu.
+        title={open ? undefined : `Export ${what} as CSV or JSON`}
         onClick={() => setOpen((shown) => !shown)}
         onKeyDown={(event) => {
           if (event.key === 'ArrowDown' && !open) {
