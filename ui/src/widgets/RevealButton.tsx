@@ -11,9 +11,9 @@ export function RevealButton({ path, log }: { path: string; log: Logger }) {
   };
   const label = hostActionLabel('Reveal', 'Show in the file manager', isBrowserMode());
   return (
-    <button type="button" className="ui-reveal" title={label.title} onClick={reveal}>
+    <button type="button" className="ui-reveal" title={label.title} aria-label={label.text} onClick={reveal}>
       <FolderOpen size={14} aria-hidden="true" />
-      {label.text}
+      <span className="ui-reveal-text">{label.text}</span>
     </button>
   );
 }

@@ -1,5 +1,6 @@
 import { ChevronRight } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { isBrowserMode } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from './dragRegions';
 import type { SectionName } from '../navigation/state';
 import { formatSize } from '../services/sizes';
@@ -24,7 +25,8 @@ export function ReviewFrame(props: ReviewFrameProps) {
   const { section, selectedCount, selectedSize, forwardLabel, onBack, onForward, banners, children } = props;
   const { title, color } = SECTION_INFO[section];
   return (
-    <div className="screen review-screen">
+    // "Reveal on host" in browser mode needs a wider column than "Reveal".
+    <div className="screen review-screen" style={isBrowserMode() ? { ['--reveal-column' as string]: '124px' } : undefined}>
       <header className="review-header" {...{ [DRAG_REGION_ATTRIBUTE]: '' }}>
         <button type="button" className="ui-back" onClick={onBack}>
           ← Back
