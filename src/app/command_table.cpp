@@ -203,6 +203,8 @@ std::vector<CommandSpec> build_table() {
              DECODE(scan_id, args::req_string(a, "scanId", "cancel_scan"));
              return Json(app::cancel_scan(scan_id));
          }},
+        {"get_unreadable_folder", M::Sync,
+         [](const Json&, const CallContext&) { return permissions::get_unreadable_folder_command(); }},
         {"request_full_disk_access", M::Sync,
          [](const Json&, const CallContext&) { return permissions::request_full_disk_access_command(); }},
         {"is_debug_logging_enabled", M::Sync,

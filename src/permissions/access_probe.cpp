@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "logging/log.hpp"
 #include "platform/access_gate.hpp"
 #include "platform/home.hpp"
@@ -28,24 +30,39 @@ bool can_list(const std::filesystem::path& p) {
 
 }  // namespace
 
+namespace {
+
+// The folder whose listing decides the check: the first probe folder that
+// exists, else the fallback when it exists. None: nothing to probe.
+std::optional<std::filesystem::path> deciding_folder(const std::filesystem::path& home) {
+    for (const auto& folder : kProbeFolders) {
+        if (auto probe = home / folder; probe_exists(probe)) return probe;
+    }
+    if (auto fallback = home / kFallbackProbeFolder; probe_exists(fallback)) return fallback;
+    return std::nullopt;
+}
+
+}  // namespace
+
 Reply check_full_disk_access_command() {
     logging::Span span("check_full_disk_access");
     LOG_DEBUG(kTarget, "Checking Full Disk Access permissions");
     auto home = platform::home_dir();
     if (!home) return false;
-
-    for (const auto& folder : kProbeFolders) {
-        auto probe = *home / folder;
-        if (!probe_exists(probe)) continue;
-        // Only the first existing folder decides.
-        if (!can_list(probe)) return false;
-        LOG_INFO(kTarget, "Full Disk Access confirmed", {"path", platform::lossy_utf8(probe)});
-        return true;
-    }
-    auto fallback = *home / kFallbackProbeFolder;
-    if (probe_exists(fallback)) return can_list(fallback);
+    auto probe = deciding_folder(*home);
     // Nothing to probe: a fresh account, or a system without the gate at all.
-    return !platform::kHasProtectedDataGate;
+    if (!probe) return !platform::kHasProtectedDataGate;
+    if (!can_list(*probe)) return false;
+    LOG_INFO(kTarget, "Full Disk Access confirmed", {"path", platform::lossy_utf8(*probe)});
+    return true;
+}
+
+Reply get_unreadable_folder_command() {
+    auto home = platform::home_dir();
+    if (!home) return nullptr;
+    auto probe = deciding_folder(*home);
+    if (!probe || can_list(*probe)) return nullptr;
+    return platform::lossy_utf8(*probe);
 }
 
 Reply request_full_disk_access_command() {

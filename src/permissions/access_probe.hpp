@@ -15,6 +15,9 @@ inline constexpr size_t kRequestFolderCount = 3;
 inline constexpr const char* kFallbackProbeFolder = "Library/Application Support/com.apple.TCC";
 
 Reply check_full_disk_access_command();
+// The folder that made the access check answer false (the one the user has to
+// open up), or null when the check passes or has nothing to probe.
+Reply get_unreadable_folder_command();
 Reply request_full_disk_access_command();
 Reply open_full_disk_access_preferences_command();
 

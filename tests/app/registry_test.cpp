@@ -48,6 +48,7 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"is_debug_logging_enabled", CommandMode::Sync},
         {"open_full_disk_access_preferences", CommandMode::Sync},
         {"cancel_scan", CommandMode::Sync},
+        {"get_unreadable_folder", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));

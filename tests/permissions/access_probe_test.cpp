@@ -66,6 +66,19 @@ TEST(CheckFullDiskAccess, OnlyTheFirstExistingProbeFolderDecides) {
         auto run = fixture.call("check_full_disk_access");
         ASSERT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
         EXPECT_EQ(nlohmann::json::parse(run.out), c.expected) << c.name;
+
+        // The folder named to the user is the one that made the check fail.
+        auto named = fixture.call("get_unreadable_folder");
+        ASSERT_EQ(named.exit_code, 0) << c.name << ": " << named.err;
+        nlohmann::json expected_name = nullptr;
+        if (!c.expected) {
+            for (const auto& [folder, state] : c.folders)
+                if (state == Probe::Locked) {
+                    expected_name = (fixture.home / folder).string();
+                    break;
+                }
+        }
+        EXPECT_EQ(nlohmann::json::parse(named.out), expected_name) << c.name;
     }
 }
 
