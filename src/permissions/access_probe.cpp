@@ -28,10 +28,6 @@ bool can_list(const std::filesystem::path& p) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The folder whose listing decides the check: the first probe folder that
 // exists, else the fallback when it exists. None: nothing to probe.
 std::optional<std::filesystem::path> deciding_folder(const std::filesystem::path& home) {
