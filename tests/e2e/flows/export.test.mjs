@@ -15,13 +15,26 @@ const MiB = 1024 * 1024;
 const ACCEPTED = { pelmora_eula_accepted: 'true' };
 const DAY = '\\d{4}-\\d{2}-\\d{2}';
 
-/** Chooses `format` in the menu of the Export button named `label`; answers the saved file. */
-async function exportFile(t, page, label, format) {
+/**
+ * Chooses `format` in the menu of the Export button named `label`, with the
+ * mouse or with the keyboard (the menu opens on its first entry, CSV, and
+ * the arrows move to the next); answers the saved file.
+ */
+async function exportFile(t, page, label, format, { byKeyboard = false } = {}) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'pelmora-e2e-export-'));
   t.after(() => rm(folder, { recursive: true, force: true }));
   const downloaded = page.waitForEvent('download');
-  await page.getByRole('button', { name: label }).click();
-  await page.getByRole('menuitem', { name: format, exact: true }).click();
+  const button = page.getByRole('button', { name: label });
+  if (byKeyboard) {
+    await button.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('menuitem', { name: 'CSV', exact: true }).waitFor();
+    if (format === 'JSON') await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+  } else {
+    await button.click();
+    await page.getByRole('menuitem', { name: format, exact: true }).click();
+  }
   const download = await downloaded;
   const file = path.join(folder, download.suggestedFilename());
   await download.saveAs(file);
@@ -121,7 +134,7 @@ test('each review screen exports its list as CSV and JSON', async (t) => {
   assert.deepEqual(problems, []);
 });
 
-test("the explorer exports the current level's entries, largest first", async (t) => {
+test("the explorer exports the current level's entries, largest first, also by keyboard", async (t) => {
   const MB = 1_000_000;
   const { page, home, problems } = await openApp(t, {
     files: {
@@ -148,7 +161,10 @@ test("the explorer exports the current level's entries, largest first", async (t
 
   await clickTile(page, 'Documents');
   await waitFor(async () => (await crumbs(page)).join('/') === 'Home/Documents', { what: 'the Documents crumb' });
-  const level = JSON.parse((await exportFile(t, page, 'Export this level', 'JSON')).text);
+  const level = JSON.parse((await exportFile(t, page, 'Export this level', 'JSON', { byKeyboard: true })).text);
+  // The menu closed and gave the focus back to its button.
+  assert.equal(await page.getByRole('menuitem').count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Export this level');
   assert.deepEqual(
     level.map((node) => [node.path, node.is_dir]),
     [
