@@ -1,7 +1,8 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { errorText, invoke } from '../bridge';
 import { trackEvent } from '../services/analytics';
 import { createLogger } from '../services/logger';
+import { accessSteps } from '../services/accessSteps';
 import { Logo } from '../widgets/Logo';
 import { Reassurance } from '../widgets/Reassurance';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -15,16 +16,23 @@ export interface PermissionScreenProps {
 
 const log = createLogger('Permissions');
 
-// Linux has no settings pane for this: the folder's own permissions decide.
-const STEPS = [
-  'Find the folder that is not yours to read: ls -l ~ shows owners and permissions',
-  'Give your account read access: chmod u+rx on the folder, or sudo chown $USER if another account owns it',
-  'Come back and check again',
-];
-
 export function PermissionScreen({ onGranted }: PermissionScreenProps) {
   const [checking, setChecking] = useState(false);
   const [stillMissing, setStillMissing] = useState(false);
+  const [folder, setFolder] = useState<string | null>(null);
+
+  const findFolder = async () => {
+    try {
+      const named = await invoke<string | null>('get_unreadable_folder');
+      setFolder(typeof named === 'string' ? named : null);
+    } catch (error) {
+      log.warn(`Could not name the unreadable folder: ${errorText(error)}`);
+    }
+  };
+
+  useEffect(() => {
+    void findFolder();
+  }, []);
 
   useFirstDisplay(() => {
     log.info('Permission screen viewed');
@@ -44,6 +52,7 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
       log.info('Full Disk Access denied');
       trackEvent('permission_denied');
       setStillMissing(true);
+      void findFolder();
     } catch (error) {
       log.error(`Failed to check permissions: ${errorText(error)}`);
     } finally {
@@ -58,11 +67,20 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
         <div className="firstrun-brand">Pelmora</div>
         <h1 className="firstrun-title">Full Disk Access Required</h1>
         <p className="firstrun-text">
-          Pelmora could not open one of the folders in your home folder, so its scans would miss what that folder
-          holds.
+          {folder ? (
+            <>
+              Pelmora could not open <code className="firstrun-path">{folder}</code>, so its scans would miss what
+              that folder holds.
+            </>
+          ) : (
+            <>
+              Pelmora could not open one of the folders in your home folder, so its scans would miss what that folder
+              holds.
+            </>
+          )}
         </p>
         <ol className="firstrun-steps">
-          {STEPS.map((step, index) => (
+          {accessSteps(folder).map((step, index) => (
             <li key={step}>
               <span className="firstrun-step-number">{index + 1}</span> {step}
             </li>
