@@ -124,7 +124,7 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
              fs::rename(p.string() + ".new", p);
          },
          {"12"}},
-        {"member rewritten in place, same bytes, new time",
+        {"member given another modification time",
          2,
          [](const fs::path& p) {
              const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
