@@ -32,7 +32,7 @@ export function ReviewFrame(props: ReviewFrameProps) {
           ← Back
         </button>
         <h1 className="review-title">
-          <span className="review-title-icon" style={{ color, background: `${color}22` }}>
+          <span className="review-title-icon" style={{ color, background: `color-mix(in srgb, ${color} 13%, transparent)` }}>
             <SectionIcon section={section} size={20} />
           </span>
           {title}
