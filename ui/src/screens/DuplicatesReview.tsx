@@ -151,7 +151,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                           <span className="review-item-name-text">{group.preview_name}</span>
                         </span>
                         <span className="review-row-sub">
-                          {group.file_count} copies • {group.size_formatted} each
+                          {group.file_count} copies • {formatSize(group.size)} each
                         </span>
                       </span>
                       <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
@@ -217,7 +217,7 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
         <div style={{ flex: 1, minWidth: 0 }}>
           <h2 title={group.preview_name}>{group.preview_name}</h2>
           <div className="review-detail-meta">
-            <span className="ui-badge ui-badge-accent">{group.size_formatted}</span>
+            <span className="ui-badge ui-badge-accent">{formatSize(group.size)}</span>
             <span>{group.file_count} copies</span>
           </div>
         </div>

@@ -152,7 +152,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
                     <EntryFailure fate={fate} />
                   </div>
                   <span className="review-cell-muted">{file.last_accessed}</span>
-                  <span className="review-cell-size">{file.size_formatted}</span>
+                  <span className="review-cell-size">{formatSize(file.size)}</span>
                   <RevealButton path={file.path} log={log} />
                 </div>
               );
