@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "duplicates/identical_content.hpp"
+#include "large_files/chosen_roots.hpp"
 #include "large_files/date_text.hpp"
 #include "large_files/file_icon.hpp"
 #include "large_files/file_name.hpp"
@@ -118,12 +119,7 @@ DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& c
 }
 
 Result<std::vector<std::string>> roots_of(const DuplicateQuery& query) {
-    if (!query.roots.empty()) {
-        for (const std::string& root : query.roots)
-            if (!platform::stat_path(root, true, platform::StatDetail::None))
-                return fail("Path does not exist: " + root);
-        return query.roots;
-    }
+    if (!query.roots.empty()) return large_files::existing_roots(query.roots);
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
     return user_folder_roots(home->native());

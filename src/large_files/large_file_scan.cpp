@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "large_files/chosen_roots.hpp"
 #include "large_files/date_text.hpp"
 #include "large_files/file_icon.hpp"
 #include "large_files/file_name.hpp"
@@ -94,12 +95,7 @@ LargeFile record_of(Found&& found) {
 // The folders a query walks, in order: its own, or the home folder and the
 // user folders that lie outside it.
 Result<std::vector<std::string>> roots_of(const LargeFileQuery& query) {
-    if (!query.roots.empty()) {
-        for (const std::string& root : query.roots)
-            if (!platform::stat_path(root, true, platform::StatDetail::None))
-                return fail("Path does not exist: " + root);
-        return query.roots;
-    }
+    if (!query.roots.empty()) return existing_roots(query.roots);
     auto home = platform::home_dir();
     if (!home) return fail("Could not find home directory");
     std::vector<std::string> roots{home->native()};
