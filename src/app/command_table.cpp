@@ -207,6 +207,8 @@ std::vector<CommandSpec> build_table() {
          [](const Json&, const CallContext&) { return permissions::get_unreadable_folder_command(); }},
         {"request_full_disk_access", M::Sync,
          [](const Json&, const CallContext&) { return permissions::request_full_disk_access_command(); }},
+        {"get_debug_logging_switch", M::Sync,
+         [](const Json&, const CallContext&) { return logging::get_debug_logging_switch_command(); }},
         {"is_debug_logging_enabled", M::Sync,
          [](const Json&, const CallContext&) { return logging::is_debug_logging_enabled_command(); }},
         {"open_full_disk_access_preferences", M::Sync,

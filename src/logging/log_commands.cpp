@@ -76,4 +76,8 @@ Reply is_debug_logging_enabled_command() {
     return DEBUG_MODE.load();
 }
 
+Reply get_debug_logging_switch_command() {
+    return should_enable_debug_logging();
+}
+
 }  // namespace pelmora::logging

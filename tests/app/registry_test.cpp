@@ -49,6 +49,7 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"open_full_disk_access_preferences", CommandMode::Sync},
         {"cancel_scan", CommandMode::Sync},
         {"get_unreadable_folder", CommandMode::Sync},
+        {"get_debug_logging_switch", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));

@@ -198,6 +198,11 @@ TEST(DebugSwitch, TheRunningModeNeverChanges) {
     ASSERT_TRUE(set_debug_logging_command(true).has_value());
     EXPECT_EQ(read_text(home / ".config/pelmora/debug_logging"), "enabled");
     EXPECT_EQ(*is_debug_logging_enabled_command(), Json(false));
+    // The stored switch is what the settings screen shows: it follows at once.
+    EXPECT_EQ(*get_debug_logging_switch_command(), Json(true));
+    ASSERT_TRUE(set_debug_logging_command(false).has_value());
+    EXPECT_EQ(*get_debug_logging_switch_command(), Json(false));
+    EXPECT_EQ(*is_debug_logging_enabled_command(), Json(false));
 
     // An unwritable location reports the documented prefix with the reason.
     test::write_text(home / ".config/pelmora-blocker", "");

@@ -3,7 +3,7 @@
 // logging with its restart note, the log folder, Reset and what it keeps,
 // and the development tools of a development build.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fakeOpeners, holdScans } from '../lib/explorer.mjs';
@@ -122,6 +122,13 @@ test('debug logging shows the stored switch and when it takes effect; the log fo
   await toggle(page, 'Debug Logging').click();
   await waitFor(async () => (await toggle(page, 'Debug Logging').getAttribute('aria-checked')) === 'false', { what: 'the switch off' });
   assert.doesNotMatch(await debugRow.innerText(), /restart/);
+
+  // A switch stored outside this screen (an earlier version, by hand) is what the screen shows.
+  writeFileSync(path.join(home, '.config/pelmora/debug_logging'), 'enabled');
+  await page.reload();
+  await openSettings(page);
+  await waitFor(async () => (await toggle(page, 'Debug Logging').getAttribute('aria-checked')) === 'true', { what: 'the stored switch shown' });
+  await waitFor(async () => /Takes effect after restart/.test(await debugRow.innerText()), { what: 'the restart note for the stored switch' });
 
   await row(page, 'Log Files').getByRole('button', { name: 'Open' }).click();
   await waitFor(async () => (await openers.calls()).includes(`xdg-open ${logs}`), { what: 'the log folder opened' });

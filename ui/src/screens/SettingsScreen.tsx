@@ -28,6 +28,7 @@ import { sectionUpdate } from '../settings/sectionUpdate';
 import '../settings/settings.css';
 import {
   clearCache,
+  debugSwitchSync,
   openLogFolder,
   openSettings,
   resetAll,
@@ -220,6 +221,12 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
       live = false;
     };
   }, []);
+
+  useEffect(() => {
+    const sync = debugSwitchSync(settings, figures.debugSwitch);
+    if (sync) updateSettings(sync);
+    // Once per answer of the switch, not on every change of the record.
+  }, [figures.debugSwitch]);
 
   const setFigure = (change: Partial<SettingsFigures>) => setFigures((current) => ({ ...current, ...change }));
   const { diskExplorer, general } = settings;

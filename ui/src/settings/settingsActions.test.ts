@@ -8,6 +8,7 @@ import { MemoryStorage } from '../testing/memoryStorage';
 import { sectionUpdate } from './sectionUpdate';
 import {
   clearCache,
+  debugSwitchSync,
   openSettings,
   resetAll,
   setAnalytics,
@@ -80,6 +81,7 @@ describe('opening', () => {
       get_log_path: () => '/home/u/.local/state/pelmora/logs',
       'plugin:app|version': () => '1.1.0',
       is_debug_logging_enabled: () => true,
+      get_debug_logging_switch: () => false,
     });
     const storage = new MemoryStorage();
     storage.setItem(SCAN_CACHE_KEY, JSON.stringify({ home: {}, '/mnt/data': {} }));
@@ -92,6 +94,7 @@ describe('opening', () => {
       logPath: '/home/u/.local/state/pelmora/logs',
       version: '1.1.0',
       debugLogging: true,
+      debugSwitch: false,
     });
   });
 
@@ -167,5 +170,20 @@ describe('reset', () => {
     resetAll(resetSettings);
     expect(resetSettings).toHaveBeenCalledTimes(1);
     expect(isAnalyticsStarted()).toBe(false);
+  });
+});
+
+describe('debugSwitchSync', () => {
+  it.each([
+    [false, true, { debugLogging: true }],
+    [true, false, { debugLogging: false }],
+    [true, true, null],
+    [false, null, null],
+    [false, undefined, null],
+  ])('record %s, stored switch %s', (recorded, stored, change) => {
+    const settings = defaultSettings();
+    settings.general.debugLogging = recorded;
+    const update = debugSwitchSync(settings, stored);
+    expect(update).toEqual(change && { general: { ...settings.general, ...change } });
   });
 });

@@ -16,6 +16,8 @@ export interface SettingsFigures {
   version: string | null;
   /** Whether this run logs at debug level. */
   debugLogging: boolean | null;
+  /** The stored switch, which the next start follows; the record may be older than it. */
+  debugSwitch?: boolean | null;
 }
 
 export type FigureChange = (change: Partial<SettingsFigures>) => void;
@@ -44,6 +46,21 @@ export function openSettings(storage: Storage | null, set: FigureChange): void {
   invoke<boolean>('is_debug_logging_enabled')
     .then((enabled) => set({ debugLogging: enabled === true }))
     .catch((error) => console.error('Failed to get debug logging state:', error));
+  invoke<boolean>('get_debug_logging_switch')
+    .then((on) => {
+      if (typeof on === 'boolean') set({ debugSwitch: on });
+    })
+    .catch((error) => console.error('Failed to read the debug logging switch:', error));
+}
+
+/**
+ * The record's copy of the switch, brought in line with the stored switch
+ * (changed before this version, by hand, or kept through a settings reset);
+ * null when they already agree or the switch is not known yet.
+ */
+export function debugSwitchSync(settings: Settings, stored: boolean | null | undefined): SettingsUpdate | null {
+  if (typeof stored !== 'boolean' || stored === settings.general.debugLogging) return null;
+  return sectionUpdate(settings, 'general', { debugLogging: stored });
 }
 
 export function themeUpdate(settings: Settings, theme: Theme): SettingsUpdate {
