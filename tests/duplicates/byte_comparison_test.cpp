@@ -14,13 +14,7 @@ namespace {
 
 using test::TempDir;
 namespace fs = std::filesystem;
-
-std::string random_bytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = static_cast<char>(gen());
-    return out;
-}
+using test::random_bytes;
 
 std::string sha_hex(const std::string& bytes) {
     Sha256 state;

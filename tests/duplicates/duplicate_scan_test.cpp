@@ -18,13 +18,7 @@ namespace {
 using test::ScopedEnv;
 using test::TempDir;
 namespace fs = std::filesystem;
-
-std::string random_bytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = static_cast<char>(gen());
-    return out;
-}
+using test::random_bytes;
 
 DuplicateScanResult scan(const fs::path& home, uint64_t min_size_kb) {
     ScopedEnv env("HOME", home.string());

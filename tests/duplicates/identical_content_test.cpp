@@ -18,16 +18,10 @@ namespace {
 
 using test::TempDir;
 namespace fs = std::filesystem;
+using test::random_bytes;
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
     test::write_text(path, bytes);
-}
-
-std::string random_bytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = static_cast<char>(gen());
-    return out;
 }
 
 std::string one_shot_hex(const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -135,5 +136,12 @@ std::string FakeTools::path_env() const {
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+std::string random_bytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen());
+    return out;
+}
 
 }  // namespace pelmora::test

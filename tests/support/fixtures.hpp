@@ -30,6 +30,10 @@ private:
 // Writes `size` bytes (filled with `fill`) at `path`, creating parent folders.
 void write_file(const fs::path& path, uint64_t size, char fill = 'x');
 void write_text(const fs::path& path, const std::string& text);
+
+// `n` bytes no compressor or block comparison mistakes for each other; the
+// same seed gives the same bytes.
+std::string random_bytes(size_t n, unsigned seed);
 std::string read_text(const fs::path& path);
 
 // Sets an environment variable for the scope; restores the old value after.
