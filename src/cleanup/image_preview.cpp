@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "cleanup/base64.hpp"
 #include "cleanup/image_mime.hpp"
@@ -50,8 +51,7 @@ std::expected<std::string, int> read_whole_file(const std::string& path) {
 
 }  // namespace
 
-Reply read_image_base64_command(const std::string& path) {
-    LOG_DEBUG(kTarget, fmt::format("Reading image as base64: {}", path));
+Result<ImageFile> read_image_file(const std::string& path) {
     struct stat st;
     if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) {
         LOG_WARN(kTarget, fmt::format("Image file does not exist: {}", path));
@@ -63,7 +63,14 @@ Reply read_image_base64_command(const std::string& path) {
         LOG_WARN(kTarget, fmt::format("Failed to read image file {}: {}", path, text));
         return fail(fmt::format("Failed to read file: {}", text));
     }
-    return fmt::format("data:{};base64,{}", mime_for_path(path), base64_encode(*bytes));
+    return ImageFile{std::string(mime_for_path(path)), std::move(*bytes)};
+}
+
+Reply read_image_base64_command(const std::string& path) {
+    LOG_DEBUG(kTarget, fmt::format("Reading image as base64: {}", path));
+    auto image = read_image_file(path);
+    if (!image) return fail(image.error());
+    return fmt::format("data:{};base64,{}", image->mime, base64_encode(image->bytes));
 }
 
 }  // namespace pelmora::cleanup

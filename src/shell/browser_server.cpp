@@ -15,6 +15,7 @@
 #include "shell/connection_server.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/http_errors.hpp"
+#include "shell/preview_route.hpp"
 #include "shell/token.hpp"
 
 namespace pelmora::shell {
@@ -225,6 +226,7 @@ struct BrowserServer::Impl {
                     [this](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& read) { invoke(req, read, res); });
         server.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
+        server.Get(kPreviewPath, answer_preview);
         server.Get(R"(/api/.*)",
                    [](const httplib::Request&, httplib::Response& res) { refuse(res, 404, "Not found"); });
         server.Get(R"(/.*)",

@@ -9,6 +9,8 @@
 //   POST /api/invoke/<command>        JSON args in, {"ok", "value"|"error"} out
 //        header X-Pelmora-Token
 //   GET  /api/events?token=<token>    server-sent events, one per shell event
+//   GET  /api/preview?path=<path>     a picture's bytes (shell/preview_route.hpp)
+//        header X-Pelmora-Token
 // Every refusal carries a JSON body {"ok": false, "error": "<why>"}.
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 // The browser-mode server over real HTTP on 127.0.0.1: the token, Host and
 // Origin refusals (which must leave everything unchanged), malformed bodies,
-// the shell's own calls, unknown commands and the event stream; then what no
-// peer may do to it: hold it with slow or many connections, or with bodies
-// over the limit.
+// the shell's own calls, unknown commands, picture previews and the event
+// stream; then what no peer may do to it: hold it with slow or many
+// connections, or with bodies over the limit.
 #include "shell/browser_server.hpp"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,10 @@ protected:
     }
 
     static Json body_of(const httplib::Result& r) { return Json::parse(r->body); }
+
+    static std::string preview_target(const std::string& path) {
+        return "/api/preview?path=" + httplib::detail::encode_query_param(path);
+    }
 
     std::vector<std::string> opened() {
         std::lock_guard lock(mu_);
@@ -198,6 +202,86 @@ TEST_F(BrowserServerTest, MalformedBodiesAre400AndChangeNothing) {
         EXPECT_EQ(body_of(r)["ok"], false) << body;
     }
     EXPECT_FALSE(std::filesystem::exists(home / ".config/pelmora/debug_logging"));
+}
+
+TEST_F(BrowserServerTest, PreviewSendsAPicturesBytesAsTheyAre) {
+    TempDir tmp;
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + test::random_bytes(300 * 1024, 7);
+    test::write_text(tmp / "beach.png", bytes);
+    httplib::Client client("127.0.0.1", port_);
+    auto r = client.Get(preview_target((tmp / "beach.png").string()).c_str(),
+                        {{kTokenHeader, kToken}, {"Accept-Encoding", "br, gzip, deflate"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+    EXPECT_TRUE(r->body == bytes) << "the picture arrived altered (" << r->body.size() << " bytes)";
+}
+
+// The route answers what the command would, with the command's own words,
+// for every file the command refuses.
+TEST_F(BrowserServerTest, PreviewRefusesWhatTheCommandRefuses) {
+    TempDir tmp;
+    test::write_text(tmp / "real.png", "picture");
+    ASSERT_EQ(::mkfifo((tmp / "pipe.png").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing file", (tmp / "gone.png").string()},
+        {"folder", tmp.path().string()},
+        {"fifo", (tmp / "pipe.png").string()},
+        {"path with a NUL", (tmp / "real.png").string() + std::string(1, '\0') + ".txt"},
+        {"empty path", ""},
+    };
+    httplib::Client client("127.0.0.1", port_);
+    for (const auto& c : cases) {
+        auto r = client.Get(preview_target(c.path).c_str(), {{kTokenHeader, kToken}});
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 404) << c.what;
+        EXPECT_EQ(r->get_header_value("Content-Type"), "application/json") << c.what;
+        auto command = invoke("read_image_base64", Json{{"path", c.path}}.dump());
+        ASSERT_TRUE(command) << c.what;
+        Json expected = body_of(command);
+        ASSERT_EQ(expected["ok"], false) << c.what;
+        EXPECT_EQ(body_of(r), expected) << c.what;
+    }
+    auto unnamed = client.Get("/api/preview", {{kTokenHeader, kToken}});
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->status, 400);
+    EXPECT_EQ(body_of(unnamed)["ok"], false);
+}
+
+TEST_F(BrowserServerTest, PreviewNeedsWhatEveryCallNeeds) {
+    TempDir tmp;
+    test::write_text(tmp / "secret.png", "private picture");
+    const std::string target = preview_target((tmp / "secret.png").string());
+    struct Case {
+        const char* what;
+        std::string target;
+        httplib::Headers headers;
+    };
+    const Case cases[] = {
+        {"no token", target, {}},
+        {"wrong token", target, {{kTokenHeader, std::string(kToken).replace(0, 1, "f")}}},
+        // An <img> cannot send a header; a page elsewhere must not get the
+        // picture through one either.
+        {"token in the query only", target + "&token=" + kToken, {}},
+        {"foreign Host", target, {{kTokenHeader, kToken}, {"Host", "evil.example:" + std::to_string(port_)}}},
+        {"foreign Origin", target, {{kTokenHeader, kToken}, {"Origin", "http://evil.example"}}},
+    };
+    httplib::Client client("127.0.0.1", port_);
+    for (const auto& c : cases) {
+        auto r = client.Get(c.target.c_str(), c.headers);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 403) << c.what;
+        EXPECT_EQ(r->body.find("private picture"), std::string::npos) << c.what;
+    }
+    auto allowed = client.Get(target.c_str(), {{kTokenHeader, kToken}});
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->body, "private picture");
 }
 
 TEST_F(BrowserServerTest, ServesTheEmbeddedInterface) {
