@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 namespace pelmora::duplicates {
 
@@ -15,6 +17,15 @@ constexpr size_t kChunkBytes = 65536;
 // is compared in batches, so the open files stay few.
 constexpr size_t kBatchFiles = 32;
 
+// Bytes counted before they are passed on to the progress figures, which
+// other threads share.
+constexpr uint64_t kReportBytes = 1 << 20;
+
+// Files at least this long are announced to the kernel as read once in
+// order; shorter ones come in whole with its first read-ahead anyway, and the
+// call would cost more than it saves.
+constexpr uint64_t kAdviseFrom = 256 * 1024;
+
 struct Buffers {
     std::unique_ptr<char[]> lead{new char[kChunkBytes]};
     std::unique_ptr<char[]> other{new char[kChunkBytes]};
@@ -25,93 +36,171 @@ Buffers& thread_buffers() {
     return buffers;
 }
 
-struct OpenFile {
+// A file of one round, read in step with the lead.
+struct Member {
     size_t position = 0;
-    ContentFile in;
+    // Set once it differs from the lead: the fast hash of its content so far.
+    std::optional<FastHash> own;
+};
+
+struct Differing {
+    Hash128 hash;
+    size_t position = 0;
 };
 
 enum class Round : uint8_t { Done, LeadFailed, Stopped };
 
 class Comparison {
 public:
-    Comparison(std::span<const ReadFile> files, const ScanControl& control)
-        : files_(files), control_(control) {}
+    Comparison(std::span<ReadFile> files, const ScanControl& control, FastHashSeam seam)
+        : files_(files), control_(control), seam_(seam) {}
+
+    ~Comparison() { report(); }
+
+    Comparison(const Comparison&) = delete;
+    Comparison& operator=(const Comparison&) = delete;
 
     std::vector<EqualFiles> run() {
-        std::vector<size_t> left(files_.size());
-        std::iota(left.begin(), left.end(), size_t{0});
+        std::vector<size_t> all(files_.size());
+        std::iota(all.begin(), all.end(), size_t{0});
+        std::vector<std::vector<size_t>> pending;
+        pending.push_back(std::move(all));
         std::vector<EqualFiles> sets;
-        while (left.size() >= 2) {
-            std::vector<size_t> equal, differ;
-            Digest digest{};
-            switch (compare_with_lead(left, equal, differ, digest)) {
-                case Round::Stopped:
-                    return {};
-                case Round::LeadFailed:
+        while (!pending.empty()) {
+            std::vector<size_t> left = std::move(pending.back());
+            pending.pop_back();
+            while (left.size() >= 2) {
+                std::vector<size_t> equal;
+                std::vector<Differing> differ;
+                Digest digest{};
+                const Round round = compare_with_lead(left, equal, differ, digest);
+                close(left.front());
+                if (round == Round::Stopped) return {};
+                if (round == Round::LeadFailed) {
                     // The others are compared again under the next lead.
                     left.erase(left.begin());
                     continue;
-                case Round::Done:
-                    break;
+                }
+                if (!equal.empty()) {
+                    EqualFiles& set = sets.emplace_back();
+                    set.digest = digest;
+                    set.files.push_back(left.front());
+                    set.files.insert(set.files.end(), equal.begin(), equal.end());
+                }
+                // Files that differ from the lead can only match each other
+                // where their whole-content hashes agree.
+                std::ranges::sort(differ, {},
+                                  [](const Differing& d) { return std::tie(d.hash, d.position); });
+                for (size_t i = 0; i < differ.size();) {
+                    size_t j = i + 1;
+                    while (j < differ.size() && differ[j].hash == differ[i].hash) ++j;
+                    if (j - i >= 2) {
+                        std::vector<size_t>& alike = pending.emplace_back();
+                        for (size_t k = i; k < j; ++k) alike.push_back(differ[k].position);
+                    }
+                    i = j;
+                }
+                break;
             }
-            if (!equal.empty()) {
-                EqualFiles& set = sets.emplace_back();
-                set.digest = digest;
-                set.files.push_back(left.front());
-                set.files.insert(set.files.end(), equal.begin(), equal.end());
-            }
-            left = std::move(differ);
+            for (size_t position : left) close(position);
         }
         return sets;
     }
 
 private:
-    std::span<const ReadFile> files_;
+    std::span<ReadFile> files_;
     const ScanControl& control_;
+    FastHashSeam seam_;
+    uint64_t unreported_ = 0;
 
-    std::optional<ContentFile> open(size_t position) const {
-        const ReadFile& file = files_[position];
-        auto in = open_unchanged(*file.walked, file.facts);
-        if (in) in->advise_sequential(0);
-        return in;
+    bool ensure_open(size_t position) {
+        ReadFile& file = files_[position];
+        if (!file.open) {
+            file.open = open_unchanged(*file.walked, file.facts);
+            if (!file.open) return false;
+        }
+        if (file.facts.size >= kAdviseFrom && file.counted < file.facts.size) file.open->advise_sequential(0);
+        return true;
+    }
+
+    void close(size_t position) { files_[position].open.reset(); }
+
+    void report() {
+        if (control_.progress && unreported_ > 0) control_.progress->hashed(unreported_);
+        unreported_ = 0;
+    }
+
+    // Reads the bytes at `offset` of an open file, counting those never read before.
+    bool read(size_t position, uint64_t offset, std::span<char> into) {
+        ReadFile& file = files_[position];
+        if (!file.open->read_at(offset, into)) return false;
+        const uint64_t end = offset + into.size();
+        if (end > file.counted) {
+            unreported_ += end - std::max(offset, file.counted);
+            file.counted = end;
+            if (unreported_ >= kReportBytes) report();
+        }
+        return true;
     }
 
     // Reads the lead (left[0]) once per batch of the others, sorting each
     // other file into `equal` or `differ` (or neither, when it cannot be
     // read as it was). The lead's digest comes from its first reading.
     Round compare_with_lead(const std::vector<size_t>& left, std::vector<size_t>& equal,
-                            std::vector<size_t>& differ, Digest& digest) {
-        const uint64_t size = files_[left.front()].facts.size;
-        auto lead = open(left.front());
-        if (!lead) return Round::LeadFailed;
+                            std::vector<Differing>& differ, Digest& digest) {
+        const size_t lead = left.front();
+        if (!ensure_open(lead)) return Round::LeadFailed;
+        const uint64_t size = files_[lead].facts.size;
         Sha256 sha;
         Buffers& buffers = thread_buffers();
         for (size_t begin = 1; begin < left.size(); begin += kBatchFiles) {
             const bool first_batch = begin == 1;
-            if (!first_batch && !lead->seek(0)) return Round::LeadFailed;
-            std::vector<OpenFile> open_files;
+            std::vector<Member> members;
             for (size_t i = begin; i < std::min(left.size(), begin + kBatchFiles); ++i) {
-                if (auto in = open(left[i])) open_files.push_back({left[i], std::move(*in)});
+                if (ensure_open(left[i])) members.push_back({.position = left[i], .own = std::nullopt});
             }
+            // The lead's hash so far, which a file that parts from it takes on from.
+            FastHash lead_hash;
+            size_t alike = members.size();
             // The first reading goes to the end whatever the others do, for the digest.
-            for (uint64_t done = 0; done < size && (first_batch || !open_files.empty());) {
+            for (uint64_t done = 0; done < size && (first_batch || !members.empty());) {
                 if (control_.stopped()) return Round::Stopped;
                 const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, kChunkBytes));
-                if (!lead->read_exact({buffers.lead.get(), n})) return Round::LeadFailed;
-                if (first_batch) sha.update(buffers.lead.get(), n);
-                std::erase_if(open_files, [&](OpenFile& f) {
-                    if (!f.in.read_exact({buffers.other.get(), n})) return true;
-                    if (std::memcmp(buffers.lead.get(), buffers.other.get(), n) == 0) return false;
-                    differ.push_back(f.position);
-                    return true;
+                std::span<char> lead_bytes(buffers.lead.get(), n);
+                std::span<char> other_bytes(buffers.other.get(), n);
+                if (!read(lead, done, lead_bytes)) return Round::LeadFailed;
+                if (first_batch) sha.update(lead_bytes.data(), n);
+                std::erase_if(members, [&](Member& m) {
+                    if (!read(m.position, done, other_bytes)) {
+                        if (!m.own) --alike;
+                        close(m.position);
+                        return true;
+                    }
+                    if (!m.own) {
+                        if (std::memcmp(lead_bytes.data(), other_bytes.data(), n) == 0) return false;
+                        m.own = lead_hash.copy();
+                        --alike;
+                    }
+                    m.own->update(other_bytes.data(), n);
+                    return false;
                 });
+                if (alike > 0) lead_hash.update(lead_bytes.data(), n);
                 done += n;
             }
-            for (OpenFile& f : open_files) {
-                if (unchanged_since(f.in, files_[f.position].facts)) equal.push_back(f.position);
+            for (Member& m : members) {
+                const ReadFile& file = files_[m.position];
+                if (still_listed(*file.walked, *file.open, file.facts)) {
+                    if (m.own) {
+                        differ.push_back({seen_through(seam_, m.own->peek()), m.position});
+                    } else {
+                        equal.push_back(m.position);
+                    }
+                }
+                close(m.position);
             }
         }
-        if (!unchanged_since(*lead, files_[left.front()].facts)) return Round::LeadFailed;
+        const ReadFile& lead_file = files_[lead];
+        if (!still_listed(*lead_file.walked, *lead_file.open, lead_file.facts)) return Round::LeadFailed;
         digest = sha.finish();
         return Round::Done;
     }
@@ -119,8 +208,9 @@ private:
 
 }  // namespace
 
-std::vector<EqualFiles> split_by_bytes(std::span<const ReadFile> files, const ScanControl& control) {
-    return Comparison(files, control).run();
+std::vector<EqualFiles> split_by_bytes(std::span<ReadFile> files, const ScanControl& control,
+                                       FastHashSeam seam) {
+    return Comparison(files, control, seam).run();
 }
 
 }  // namespace pelmora::duplicates

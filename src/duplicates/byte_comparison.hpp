@@ -1,22 +1,33 @@
 #pragma once
-// The last word on duplicates: files whose fast hashes agree are compared
-// byte for byte, so a hash collision never makes a set. Every file is compared
-// with the first (the lead) while both are read in step, several files to one
-// reading of the lead, and the lead's SHA-256 is taken on the way: the one
-// cryptographic digest a confirmed set needs.
+// The last word on duplicates: files that may be alike (equal size, first and
+// last blocks) are compared byte for byte, so no hash collision ever makes a
+// set. Every file is read in step with the first (the lead), several files to
+// one reading of the lead, and the lead's SHA-256 is taken on the way: the one
+// cryptographic digest a confirmed set needs. That one reading is usually all:
+// a file that turns out to differ from the lead is read on to its end for a
+// fast hash of its whole content, and only files whose hashes then agree are
+// compared again among themselves.
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "base/file_scan_progress.hpp"
+#include "duplicates/fast_hash.hpp"
 #include "duplicates/sha256.hpp"
 #include "duplicates/walked_file.hpp"
 
 namespace pelmora::duplicates {
 
-// A file read once already: where it is and what it was like then.
+// A file opened once already: where it is and what it was like then.
 struct ReadFile {
     const Candidate* walked = nullptr;
     FileFacts facts;
+    // Still open from that first opening (at any position), so it need not be
+    // opened again; closed once compared.
+    std::optional<ContentFile> open;
+    // Its leading bytes already counted as hashed in the progress figures;
+    // raised as it is read further, so each byte counts once.
+    uint64_t counted = 0;
 };
 
 struct EqualFiles {
@@ -24,11 +35,13 @@ struct EqualFiles {
     std::vector<size_t> files;  // two or more positions in the list given, lead first
 };
 
-// Splits `files` (all of one size) into sets of byte-identical content: the
-// files equal to the first form a set, those that differ are compared again
-// among themselves. A file that can no longer be read as it was, or that
-// changed while read, is left out; a lead that fails gives way to the next.
-// Gives nothing once `control` is cancelled (checked between chunks).
-std::vector<EqualFiles> split_by_bytes(std::span<const ReadFile> files, const ScanControl& control);
+// Splits `files` (all of one size) into sets of byte-identical content. A
+// file that can no longer be read as it was, or that changed while read, is
+// left out; a lead that fails gives way to the next. Bytes read for the first
+// time go to `control`'s progress. Gives nothing once `control` is cancelled
+// (checked between chunks). `seam` stands between each whole-content hash and
+// its use, for tests.
+std::vector<EqualFiles> split_by_bytes(std::span<ReadFile> files, const ScanControl& control,
+                                       FastHashSeam seam = nullptr);
 
 }  // namespace pelmora::duplicates

@@ -44,6 +44,12 @@ Hash128 FastHash::peek() const {
     return from_xxh(XXH3_128bits_digest(state_));
 }
 
+FastHash FastHash::copy() const {
+    FastHash other;
+    XXH3_copyState(other.state_, state_);
+    return other;
+}
+
 Hash128 fast_hash(const void* data, size_t length) {
     return from_xxh(XXH3_128bits(data, length));
 }

@@ -30,11 +30,21 @@ public:
     void update(const void* data, size_t length);
     // Hash of the bytes fed so far; the state goes on unchanged.
     Hash128 peek() const;
+    // A second state that has seen the same bytes, to go on with other ones.
+    FastHash copy() const;
 
 private:
     XXH3_state_s* state_ = nullptr;
 };
 
 Hash128 fast_hash(const void* data, size_t length);
+
+// What the scan makes of each fast hash before comparing hashes: the hash
+// itself, unless a test makes hashes collide.
+using FastHashSeam = Hash128 (*)(const Hash128& hash);
+
+inline Hash128 seen_through(FastHashSeam seam, const Hash128& hash) {
+    return seam ? seam(hash) : hash;
+}
 
 }  // namespace pelmora::duplicates

@@ -18,11 +18,6 @@ namespace pelmora::duplicates {
 
 namespace {
 
-constexpr size_t kChunkBytes = 65536;
-
-// Bytes read between looks at the cancel token and progress reports.
-constexpr uint64_t kSliceBytes = 16 * kChunkBytes;
-
 // Files kept open between their first block and the rest (all threads
 // together), so a file that can still match is not opened twice; beyond this
 // a file is closed and opened again.
@@ -34,16 +29,15 @@ constexpr int kReadersAtLeast = 8;
 // One distinct file to read: the paths of one size that name the same file
 // (same device and inode) share it.
 struct Unit {
-    enum class State : uint8_t { Skipped, Partial, Complete };
-    size_t shown = 0;      // the candidate it is listed under
-    size_t read_from = 0;  // the candidate it is opened through
-    State state = State::Skipped;
-    Hash128 head{};                   // first-block hash while Partial, whole-content hash once Complete
+    size_t shown = 0;                 // the candidate it is listed under
+    size_t read_from = 0;             // the candidate it is opened through
+    bool read = false;                // its first and last blocks were read
+    Hash128 head{};                   // hash of the first block (of the whole, for files of one block)
     Hash128 tail{};                   // hash of the last block, for files beyond one block
-    std::optional<FastHash> rest;     // the hash state after the first block, while Partial
     std::optional<ContentFile> open;  // the file, still open after its first block
+    bool kept = false;                // holds one of the places among the kept files
     FileFacts facts;                  // read on opening, before any content
-    uint64_t bytes_read = 0;          // of its content, for the progress figures
+    uint64_t counted = 0;             // leading bytes counted in the progress figures
 
     auto key() const { return std::tie(head, tail); }
 };
@@ -99,11 +93,11 @@ private:
     std::atomic<int> keep_open_left_{kKeptOpen};
 
     static std::span<char> thread_buffer() {
-        thread_local std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
-        return {buffer.get(), kChunkBytes};
+        thread_local std::unique_ptr<char[]> buffer(new char[kFirstBlockBytes]);
+        return {buffer.get(), kFirstBlockBytes};
     }
 
-    Hash128 seen(const Hash128& hash) const { return seam_ ? seam_(hash) : hash; }
+    Hash128 seen(const Hash128& hash) const { return seen_through(seam_, hash); }
 
     static bool same_file(const Candidate& a, const Candidate& b) {
         return a.inode != 0 && a.inode == b.inode && a.device == b.device;
@@ -163,25 +157,31 @@ private:
         return units;
     }
 
-    // Reads, hashes, compares and sets aside what one size's files have in common.
+    // Reads, compares and sets aside what one size's files have in common.
     std::vector<IdenticalSet> settle(const SizeRun& run) {
         std::vector<Unit> units = units_of(run);
         // Paths of one file alone (a folder reached twice) need no reading.
         if (units.size() < 2) return {};
-        tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) { read_first_block(units[u]); });
-        drop_unmatched(units);
-        tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) {
-            if (units[u].state == Unit::State::Partial) read_rest(units[u]);
-        });
-        if (control_.progress) {
-            for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.bytes_read);
-        }
-        if (control_.stopped()) return {};
+        tbb::parallel_for(size_t{0}, units.size(), [&](size_t u) { read_first_blocks(units[u]); });
         std::vector<std::vector<Unit*>> alike;
-        for_each_shared_hash(
-            units, [&](std::span<Unit* const> same) { alike.emplace_back(same.begin(), same.end()); });
+        std::vector<bool> may_match(units.size(), false);
+        if (!control_.stopped()) {
+            for_each_shared_hash(units, [&](std::span<Unit* const> same) {
+                alike.emplace_back(same.begin(), same.end());
+                for (const Unit* unit : same) may_match[static_cast<size_t>(unit - units.data())] = true;
+            });
+        }
+        // Files that match nothing give their places among the kept files to the others.
+        for (size_t u = 0; u < units.size(); ++u) {
+            if (!may_match[u]) close_kept(units[u]);
+        }
         std::vector<std::vector<IdenticalSet>> found(alike.size());
         tbb::parallel_for(size_t{0}, alike.size(), [&](size_t a) { found[a] = compare_bytes(alike[a]); });
+        for (Unit& unit : units) close_kept(unit);
+        if (control_.progress) {
+            for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.counted);
+        }
+        if (control_.stopped()) return {};
         std::vector<IdenticalSet> sets;
         for (auto& some : found) {
             for (auto& set : some) sets.push_back(std::move(set));
@@ -189,94 +189,75 @@ private:
         return sets;
     }
 
-    // The sets of byte-identical content among units whose hashes agree.
-    std::vector<IdenticalSet> compare_bytes(const std::vector<Unit*>& same) const {
+    // The sets of byte-identical content among units whose first and last blocks agree.
+    std::vector<IdenticalSet> compare_bytes(const std::vector<Unit*>& same) {
         std::vector<ReadFile> files;
-        for (const Unit* unit : same) files.push_back({&candidates_[unit->read_from], unit->facts});
+        for (Unit* unit : same) {
+            files.push_back({.walked = &candidates_[unit->read_from],
+                             .facts = unit->facts,
+                             .open = std::move(unit->open),
+                             .counted = unit->counted});
+            if (unit->open.has_value()) unit->open.reset();
+        }
+        std::vector<EqualFiles> equal = split_by_bytes(files, control_, seam_);
+        for (size_t f = 0; f < files.size(); ++f) {
+            same[f]->counted = files[f].counted;
+            // The comparison closed it; its place among the kept files is free again.
+            if (same[f]->kept) {
+                same[f]->kept = false;
+                keep_open_left_.fetch_add(1);
+            }
+        }
         std::vector<IdenticalSet> sets;
-        for (const EqualFiles& equal : split_by_bytes(files, control_)) {
+        for (const EqualFiles& set_files : equal) {
             IdenticalSet& set = sets.emplace_back();
-            set.digest = equal.digest;
-            for (size_t f : equal.files)
+            set.digest = set_files.digest;
+            for (size_t f : set_files.files)
                 set.members.push_back({.candidate = same[f]->shown, .facts = same[f]->facts});
             std::ranges::sort(set.members, {}, &IdenticalMember::candidate);
         }
         return sets;
     }
 
-    // Feeds the next `count` bytes of `in` in slices, counting them, and
-    // gives up between slices once the scan is told to stop.
-    bool feed(Unit& unit, ContentFile& in, FastHash& state, uint64_t count) {
-        std::span<char> buffer = thread_buffer();
-        while (count > 0) {
-            if (control_.stopped()) return false;
-            const uint64_t slice = std::min(count, kSliceBytes);
-            if (!in.feed(state, buffer, slice)) return false;
-            unit.bytes_read += slice;
-            if (control_.progress) control_.progress->hashed(slice);
-            count -= slice;
-        }
-        return true;
+    void count(Unit& unit, uint64_t bytes) {
+        unit.counted += bytes;
+        if (control_.progress) control_.progress->hashed(bytes);
     }
 
-    void read_first_block(Unit& unit) {
+    void read_first_blocks(Unit& unit) {
         if (control_.stopped()) return;
         const Candidate& file = candidates_[unit.read_from];
         auto opened = open_as_walked(file);
         if (!opened) return;
         unit.facts = opened->facts;
-        FastHash state;
-        if (!feed(unit, opened->in, state, std::min<uint64_t>(file.size, kFirstBlockBytes))) return;
+        std::span<char> buffer = thread_buffer();
+        std::span<char> head =
+            buffer.first(static_cast<size_t>(std::min<uint64_t>(file.size, kFirstBlockBytes)));
+        if (!opened->in.read_at(0, head)) return;
+        count(unit, head.size());
+        unit.head = seen(fast_hash(head.data(), head.size()));
         if (file.size > kFirstBlockBytes) {
             // Copies that differ only near the end (an edited trailer, a
-            // re-saved tag) part here without being read whole. Read apart
-            // from the hash, which takes these bytes again in order.
-            const size_t tail_bytes =
-                static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes));
-            std::span<char> tail = thread_buffer().first(tail_bytes);
-            if (!opened->in.read_at(file.size - tail_bytes, tail)) return;
+            // re-saved tag) part here without being read whole.
+            std::span<char> tail = buffer.first(
+                static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes)));
+            if (!opened->in.read_at(file.size - tail.size(), tail)) return;
             unit.tail = seen(fast_hash(tail.data(), tail.size()));
-            unit.head = seen(state.peek());
-            unit.rest = std::move(state);
-            unit.state = Unit::State::Partial;
-            if (keep_open_left_.fetch_sub(1) > 0) {
-                unit.open = std::move(opened->in);
-            } else {
-                keep_open_left_.fetch_add(1);
-            }
-            return;
         }
-        if (!unchanged_since(opened->in, unit.facts)) return;
-        unit.head = seen(state.peek());
-        unit.state = Unit::State::Complete;
+        unit.read = true;
+        if (keep_open_left_.fetch_sub(1) > 0) {
+            unit.open = std::move(opened->in);
+            unit.kept = true;
+        } else {
+            keep_open_left_.fetch_add(1);
+        }
     }
 
     void close_kept(Unit& unit) {
-        if (!unit.open) return;
         unit.open.reset();
+        if (!unit.kept) return;
+        unit.kept = false;
         keep_open_left_.fetch_add(1);
-    }
-
-    void read_rest(Unit& unit) {
-        unit.state = Unit::State::Skipped;
-        FastHash state = std::move(*unit.rest);
-        unit.rest.reset();
-        const Candidate& file = candidates_[unit.read_from];
-        std::optional<ContentFile> in;
-        if (unit.open) {
-            in = std::move(*unit.open);
-            close_kept(unit);
-        } else {
-            // Opened again: the hash goes on from the first block only if
-            // nothing was changed in between.
-            in = open_unchanged(file, unit.facts);
-            if (!in || !in->seek(kFirstBlockBytes)) return;
-        }
-        in->advise_sequential(kFirstBlockBytes);
-        if (!feed(unit, *in, state, file.size - kFirstBlockBytes)) return;
-        if (!unchanged_since(*in, unit.facts)) return;
-        unit.head = seen(state.peek());
-        unit.state = Unit::State::Complete;
     }
 
     // Calls `each(units)` for every hash that two or more distinct files
@@ -285,7 +266,7 @@ private:
     static void for_each_shared_hash(std::vector<Unit>& units, F each) {
         std::vector<Unit*> read;
         for (Unit& unit : units) {
-            if (unit.state != Unit::State::Skipped) read.push_back(&unit);
+            if (unit.read) read.push_back(&unit);
         }
         std::ranges::stable_sort(read, {}, &Unit::key);
         for (size_t i = 0; i < read.size();) {
@@ -293,22 +274,6 @@ private:
             while (j < read.size() && read[j]->key() == read[i]->key()) ++j;
             if (j - i >= 2) each(std::span<Unit* const>(read).subspan(i, j - i));
             i = j;
-        }
-    }
-
-    // Keeps only the units whose first and last blocks (or whole content,
-    // for small files) match another file of the same size; the rest is never
-    // read further.
-    void drop_unmatched(std::vector<Unit>& units) {
-        std::vector<bool> keep(units.size(), false);
-        for_each_shared_hash(units, [&](std::span<Unit* const> same) {
-            for (const Unit* unit : same) keep[static_cast<size_t>(unit - units.data())] = true;
-        });
-        for (size_t u = 0; u < units.size(); ++u) {
-            if (keep[u]) continue;
-            units[u].state = Unit::State::Skipped;
-            units[u].rest.reset();
-            close_kept(units[u]);
         }
     }
 };

@@ -2,12 +2,11 @@
 // Finding files with byte-identical content among candidates while reading
 // as little as possible: only sizes that occur more than once are read; the
 // first and last blocks decide which of those can still match; only those are
-// read on to the end, each byte once, for a fast 128-bit hash of the whole
-// (the hash state goes on after the first block). Files whose hashes agree
-// are then compared byte for byte, and each set found gets the SHA-256 of its
-// content. Paths that name one file (hard links, links to a file, a folder
-// reached twice) count as that one file: it is read once and never matches
-// itself. Files are read in parallel across the cores.
+// read whole, compared byte for byte in step with one another (see
+// byte_comparison.hpp), and each set found gets the SHA-256 of its content.
+// Paths that name one file (hard links, links to a file, a folder reached
+// twice) count as that one file: it is read once and never matches itself.
+// Files are read in parallel across the cores.
 //
 // A file is read only while it is still what the walk saw: the same regular
 // file (device, inode) of the same size, and only up to that size; a file
@@ -38,16 +37,12 @@ struct IdenticalSet {
 // Bytes of the first and of the last block compared before a file is read to the end.
 inline constexpr size_t kFirstBlockBytes = 4096;
 
-// What the scan makes of each fast hash before comparing hashes: the hash
-// itself, unless a test makes hashes collide.
-using FastHashSeam = Hash128 (*)(const Hash128& hash);
-
 // Every content shared by two or more distinct files of equal size, ordered
 // by the first candidate of each set. Files that cannot be opened or read, or
 // that changed since the walk, are left out without a message. Reading stops
 // between chunks once `control` is cancelled (the sets found are then
-// incomplete); bytes to hash and bytes hashed go to its progress (each byte
-// once: the comparison that follows is not counted).
+// incomplete); bytes to read and bytes read go to its progress (each byte
+// once, however often it is read).
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
                                                  const ScanControl& control = {},
                                                  FastHashSeam seam = nullptr);

@@ -1,5 +1,7 @@
 #include "duplicates/walked_file.hpp"
 
+#include <fcntl.h>
+
 #include <utility>
 
 namespace pelmora::duplicates {
@@ -30,6 +32,12 @@ std::optional<ContentFile> open_unchanged(const Candidate& walked, const FileFac
 bool unchanged_since(const ContentFile& in, const FileFacts& before) {
     auto now = in.facts();
     return now && now->size == before.size && now->mtime == before.mtime;
+}
+
+bool still_listed(const Candidate& walked, const ContentFile& in, const FileFacts& before) {
+    if (!unchanged_since(in, before)) return false;
+    auto now = platform::stat_at(AT_FDCWD, walked.path.c_str(), walked.is_link);
+    return now && now->dev == before.dev && now->ino == before.ino;
 }
 
 }  // namespace pelmora::duplicates

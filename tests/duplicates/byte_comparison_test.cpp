@@ -28,8 +28,10 @@ struct Fixture {
     std::vector<Candidate> walked;
     std::vector<ReadFile> files;
 
-    // Writes one file per letter: equal letters, equal content.
-    explicit Fixture(const std::string& letters, size_t size) {
+    // Writes one file per letter: equal letters, equal content. With
+    // `kept_open` every file stays open from its first opening, as the first
+    // blocks' reading hands them over.
+    explicit Fixture(const std::string& letters, size_t size, bool kept_open = false) {
         for (size_t i = 0; i < letters.size(); ++i) {
             fs::path path = dir / (std::string(1, letters[i]) + std::to_string(i));
             test::write_text(path, content(letters[i], size));
@@ -40,7 +42,11 @@ struct Fixture {
         for (const Candidate& c : walked) {
             auto opened = open_as_walked(c);
             EXPECT_TRUE(opened.has_value()) << c.path;
-            files.push_back({&c, opened ? opened->facts : FileFacts{}});
+            files.push_back(
+                {.walked = &c,
+                 .facts = opened ? opened->facts : FileFacts{},
+                 .open = kept_open && opened ? std::optional(std::move(opened->in)) : std::nullopt,
+                 .counted = 0});
         }
     }
 
@@ -53,7 +59,7 @@ struct Fixture {
     }
 
     // The sets as strings of file positions, e.g. "024".
-    std::vector<std::string> split(std::vector<std::string>* digests = nullptr) const {
+    std::vector<std::string> split(std::vector<std::string>* digests = nullptr) {
         std::vector<std::string> out;
         for (const EqualFiles& set : split_by_bytes(files, {})) {
             std::string positions;
@@ -101,8 +107,9 @@ TEST(ByteComparison, SetsLargerThanOneBatchOfOpenFiles) {
     EXPECT_EQ(sets[1].files, (std::vector<size_t>{40, 77}));
 }
 
-// Files that are no longer what the hash pass read are left out; a lead that
-// went away gives way to the next file.
+// Files that are no longer what was first read are left out, also when they
+// were kept open since (the path then names another file); a lead that went
+// away gives way to the next file.
 TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
     struct Case {
         const char* what;
@@ -126,12 +133,21 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
          },
          {"01"}},
         {"member truncated", 1, [](const fs::path& p) { fs::resize_file(p, 10); }, {"02"}},
+        {"member replaced by an equal file",
+         1,
+         [](const fs::path& p) {
+             test::write_text(p.string() + ".new", Fixture::content('a', 90'000));
+             fs::rename(p.string() + ".new", p);
+         },
+         {"02"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Fixture fixture("aaa", 90'000);
-        c.change(fixture.walked[c.changed].path);
-        EXPECT_EQ(fixture.split(), c.sets);
+    for (bool kept_open : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kept_open ? ", kept open" : ""));
+            Fixture fixture("aaa", 90'000, kept_open);
+            c.change(fixture.walked[c.changed].path);
+            EXPECT_EQ(fixture.split(), c.sets);
+        }
     }
 }
 
