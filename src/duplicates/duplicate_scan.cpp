@@ -1,5 +1,9 @@
 #include "duplicates/duplicate_scan.hpp"
 
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -21,6 +25,9 @@
 namespace pelmora::duplicates {
 
 namespace {
+
+// Threads walking at once, at least.
+constexpr int kWalkersAtLeast = 8;
 
 using overview::format_bytes;
 
@@ -53,8 +60,8 @@ std::vector<std::string> user_folder_roots(const std::string& home) {
 // Candidates of every root, roots in order, each in walk order. A root that
 // is a link to a folder no other root reaches is walked, but its paths rank
 // behind other paths of the same files.
-std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bool chosen,
-                                       uint64_t threshold, const ScanControl& control) {
+std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bool chosen, uint64_t threshold,
+                                       const ScanControl& control) {
     const auto skip = chosen ? pruned_below_chosen_root : pruned;
     std::vector<Candidate> all;
     for (const std::string& root_path : roots) {
@@ -141,8 +148,13 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
                                                       const ScanControl& control) {
     auto roots = roots_of(query);
     if (!roots) return fail(roots.error());
-    std::vector<Candidate> candidates =
-        find_candidates(*roots, !query.roots.empty(), query.min_bytes, control);
+    // Folders not yet in memory keep the walk waiting on the disk far more
+    // than computing: more listings in flight than cores keep the disk busy.
+    const int walkers = std::max(kWalkersAtLeast, tbb::info::default_concurrency());
+    tbb::global_control allow(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(walkers));
+    std::vector<Candidate> candidates;
+    tbb::task_arena(walkers).execute(
+        [&] { candidates = find_candidates(*roots, !query.roots.empty(), query.min_bytes, control); });
     std::vector<IdenticalSet> sets;
     if (!control.stopped()) sets = find_identical_content(candidates, control);
     if (control.stopped()) return fail(std::string(kScanCancelledError));
