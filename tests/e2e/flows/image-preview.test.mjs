@@ -1,8 +1,10 @@
-// The duplicate preview of a big picture in browser mode: the answer carrying
-// it (several megabytes of base64) must arrive uncompressed and whole. The
-// time from the request to the drawn picture is printed, never asserted.
+// The duplicate preview of a big picture in browser mode: its bytes must
+// arrive uncompressed and whole. The time from the request to the drawn
+// picture is printed, never asserted: as the page saw it (the request's start
+// to the first frame painted with the picture) and as the test driver saw it
+// (which adds the driver's own round trips and polling).
 import assert from 'node:assert/strict';
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { test } from 'node:test';
 import { deflateSync } from 'node:zlib';
 import { openApp } from '../lib/harness.mjs';
@@ -46,6 +48,43 @@ function noisePng(side) {
   ]);
 }
 
+/**
+ * Runs in the page: notes when the preview picture is first painted (the
+ * browser's element timing, else the frame after its load event), and
+ * exposes the request's times in whole milliseconds once both are known.
+ */
+function watchPreviewPaint() {
+  let painted = null;
+  let request = null;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.identifier === 'preview') painted ??= entry.renderTime || null;
+    }
+  }).observe({ type: 'element', buffered: true });
+  // An observer, not the timeline: a long scan may have filled its buffer.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (new URL(entry.name).pathname === '/api/preview') request ??= entry;
+    }
+  }).observe({ type: 'resource' });
+  new MutationObserver((_, watcher) => {
+    const img = document.querySelector('.review-preview img');
+    if (!img) return;
+    watcher.disconnect();
+    img.setAttribute('elementtiming', 'preview');
+    const afterLoad = () => requestAnimationFrame(() => setTimeout(() => (painted ??= performance.now())));
+    if (img.complete) afterLoad();
+    else img.addEventListener('load', afterLoad, { once: true });
+  }).observe(document.body, { subtree: true, childList: true });
+  window.__previewTimes = () => {
+    if (!request || painted === null) return null;
+    return {
+      received: Math.round(request.responseEnd - request.startTime),
+      painted: Math.round(painted - request.startTime),
+    };
+  };
+}
+
 test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', async (t) => {
   const picture = noisePng(1420);
   assert.ok(picture.length > 5.5 * 1024 * 1024, `fixture picture is ${picture.length} bytes`);
@@ -63,11 +102,14 @@ test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', asyn
   if (await permission.isVisible()) await page.getByRole('button', { name: "I've Enabled It" }).click();
   await home.click();
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
+  await page.evaluate(watchPreviewPaint);
   let requestedAt = null;
   page.on('request', (request) => {
-    if (request.url().endsWith('/api/invoke/read_image_base64')) requestedAt ??= performance.now();
+    if (new URL(request.url()).pathname === '/api/preview') requestedAt ??= performance.now();
   });
-  const previewAnswer = page.waitForResponse('**/api/invoke/read_image_base64', { timeout: 60000 });
+  const previewAnswer = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/preview', {
+    timeout: 60000,
+  });
   // The review opens at the first section with findings, which may already be the duplicates.
   await page.getByRole('button', { name: 'Start Review' }).click();
   const duplicates = page.getByRole('heading', { name: 'Duplicate Groups' });
@@ -89,13 +131,20 @@ test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', asyn
   assert.notEqual(requestedAt, null);
 
   const answer = await previewAnswer;
+  assert.equal(answer.status(), 200);
   const headers = await answer.allHeaders();
   const offered = (await answer.request().allHeaders())['accept-encoding'] ?? '';
   assert.equal(headers['content-encoding'], undefined, `the browser offered "${offered}"`);
-  const body = await answer.json();
-  assert.equal(body.ok, true);
-  assert.ok(body.value.startsWith('data:image/png;base64,'));
-  assert.equal(Buffer.from(body.value.slice(body.value.indexOf(',') + 1), 'base64').equals(picture), true);
+  assert.equal(headers['content-type'], 'image/png');
+  // What the picture shows is exactly the file (the driver keeps no copy of a fetched body).
+  const shown = await image.evaluate(async (img) => {
+    const bytes = await (await fetch(img.src)).arrayBuffer();
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    const hex = [...digest].map((b) => b.toString(16).padStart(2, '0')).join('');
+    return { size: bytes.byteLength, sha256: hex };
+  });
+  const sha256 = createHash('sha256').update(picture).digest('hex');
+  assert.deepEqual(shown, { size: picture.length, sha256 });
   assert.deepEqual(
     await image.evaluate((img) => [img.naturalWidth, img.naturalHeight]),
     [1420, 1420],
@@ -108,10 +157,12 @@ test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', asyn
   });
   assert.equal(scriptAnswer.headers()['content-encoding'], undefined);
 
-  const answered = answer.request().timing().responseEnd;
+  const inPage = await page.waitForFunction(() => window.__previewTimes?.(), null, { timeout: 10000 });
+  const { received, painted } = await inPage.jsonValue();
   console.log(
-    `image preview: ${(picture.length / 1024 / 1024).toFixed(1)} MB picture answered ` +
-      `${Math.round(answered)} ms and drawn ${Math.round(drawnAt - requestedAt)} ms after its request`,
+    `image preview: ${(picture.length / 1024 / 1024).toFixed(1)} MB picture received ${received} ms and ` +
+      `painted ${painted} ms after its request in the page; the test driver saw it drawn ` +
+      `${Math.round(drawnAt - requestedAt)} ms after its request`,
   );
   assert.deepEqual(problems, []);
 });

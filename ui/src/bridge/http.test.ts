@@ -71,6 +71,41 @@ describe('http transport', () => {
   });
 });
 
+describe('http transport pictures', () => {
+  it('fetches the bytes as they are, with the token and the path as one query value', async () => {
+    const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0xff, 0x26, 0x3d]);
+    const fetch = vi.fn(
+      async () => new Response(bytes, { status: 200, headers: { 'Content-Type': 'image/png' } }),
+    );
+    const transport = createHttpTransport(fakeWindow('', fetch).win, 'tok');
+    const blob = await transport.picture!('/home/ann/a b&path=/etc/x#1.png');
+    expect(new Uint8Array(await blob.arrayBuffer())).toEqual(bytes);
+    expect(blob.type).toBe('image/png');
+    const [url, init] = fetch.mock.calls[0] as unknown as [string, RequestInit];
+    expect(new URL(url, 'http://127.0.0.1').searchParams.getAll('path')).toEqual([
+      '/home/ann/a b&path=/etc/x#1.png',
+    ]);
+    expect(init.headers).toEqual({ 'X-Pelmora-Token': 'tok' });
+  });
+
+  it("a file that cannot be read rejects with the command's text", async () => {
+    const fetch = vi.fn(async () => answer(404, { ok: false, error: 'File does not exist: /a.png' }));
+    const transport = createHttpTransport(fakeWindow('', fetch).win, 'tok');
+    await expect(transport.picture!('/a.png')).rejects.toBe('File does not exist: /a.png');
+  });
+
+  it.each([
+    ['no token', null, async () => answer(200, 'bytes')],
+    ['403', 'tok', async () => answer(403, { ok: false, error: 'Forbidden' })],
+    ['400', 'tok', async () => answer(400, { ok: false, error: 'Bad request' })],
+    ['404 without JSON', 'tok', async () => answer(404, '<html>')],
+    ['network down', 'tok', async () => Promise.reject(new TypeError('Failed to fetch'))],
+  ] as const)('%s is a transport failure', async (_name, token, fetch) => {
+    const transport = createHttpTransport(fakeWindow('', fetch as typeof globalThis.fetch).win, token);
+    await expect(transport.picture!('/a.png')).rejects.toBeInstanceOf(TransportError);
+  });
+});
+
 describe('command names', () => {
   it.each(['scan_junk_files', 'plugin:app|version', 'plugin:opener|open_url', 'plugin:window|start_dragging'])(
     '%s is sent',

@@ -70,41 +70,70 @@ export function createHttpTransport(win: Window, token: string | null): Transpor
     });
   }
 
+  // What every call to the server shares: the token, and the refusals that
+  // mean the native side cannot be used from this page at all.
+  async function send(
+    url: string,
+    init: { method?: string; headers?: Record<string, string>; body?: string } = {},
+  ): Promise<Response> {
+    if (!token) {
+      throw new TransportError(
+        'No access token: open Pelmora with the address that "pelmora serve" printed.',
+      );
+    }
+    let response: Response;
+    try {
+      response = await win.fetch(url, { ...init, headers: { ...init.headers, 'X-Pelmora-Token': token } });
+    } catch (error) {
+      throw new TransportError(`Could not reach Pelmora's native side: ${String(error)}`);
+    }
+    if (response.status === 403) {
+      throw new TransportError(
+        'Access refused: this address is out of date. Open the one that "pelmora serve" printed.',
+      );
+    }
+    return response;
+  }
+
+  async function answerBody(response: Response): Promise<InvokeAnswer> {
+    let body: unknown;
+    try {
+      body = await response.json();
+    } catch {
+      throw new TransportError(`Unexpected answer from Pelmora (HTTP ${response.status})`);
+    }
+    if (!isInvokeAnswer(body)) {
+      throw new TransportError(`Unexpected answer from Pelmora (HTTP ${response.status})`);
+    }
+    return body;
+  }
+
+  function unexpected(response: Response, body: InvokeAnswer): TransportError {
+    const detail = typeof body.error === 'string' ? `: ${body.error}` : '';
+    return new TransportError(`Unexpected answer from Pelmora (HTTP ${response.status})${detail}`);
+  }
+
   return {
     kind: 'http',
     async invoke(cmd, args) {
-      if (!token) {
-        throw new TransportError(
-          'No access token: open Pelmora with the address that "pelmora serve" printed.',
-        );
-      }
-      let response: Response;
-      try {
-        response = await win.fetch(`/api/invoke/${cmd}`, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json', 'X-Pelmora-Token': token },
-          body: JSON.stringify(args),
-        });
-      } catch (error) {
-        throw new TransportError(`Could not reach Pelmora's native side: ${String(error)}`);
-      }
-      if (response.status === 403) {
-        throw new TransportError(
-          'Access refused: this address is out of date. Open the one that "pelmora serve" printed.',
-        );
-      }
-      let body: unknown;
-      try {
-        body = await response.json();
-      } catch {
-        throw new TransportError(`Unexpected answer from Pelmora (HTTP ${response.status})`);
-      }
-      if (!response.ok || !isInvokeAnswer(body)) {
-        const detail = isInvokeAnswer(body) && typeof body.error === 'string' ? `: ${body.error}` : '';
-        throw new TransportError(`Unexpected answer from Pelmora (HTTP ${response.status})${detail}`);
-      }
+      const response = await send(`/api/invoke/${cmd}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args),
+      });
+      const body = await answerBody(response);
+      if (!response.ok) throw unexpected(response, body);
       if (body.ok) return body.value ?? null;
       throw typeof body.error === 'string' ? body.error : String(body.error);
+    },
+    async picture(path) {
+      const response = await send(`/api/preview?path=${encodeURIComponent(path)}`);
+      if (response.ok) return response.blob();
+      const body = await answerBody(response);
+      // The file's own trouble (gone, a folder, unreadable) reads like the
+      // command's error; anything else is the transport's.
+      if (response.status === 404 && typeof body.error === 'string') throw body.error;
+      throw unexpected(response, body);
     },
     listen(event, handler) {
       subscribe(event);

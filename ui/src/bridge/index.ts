@@ -52,6 +52,27 @@ export async function getVersion(): Promise<string> {
 }
 
 /**
+ * A picture file as an address for an <img>. Where the transport carries
+ * bytes as they are (browser mode), an object address the caller gives back
+ * with releasePicture: the browser starts on the picture at once instead of
+ * first decoding a data address a third larger, seconds for a big photo.
+ * Elsewhere the data address of `read_image_base64`. Rejects with the error
+ * string when the file cannot be read.
+ */
+export async function readPicture(path: string): Promise<string> {
+  const own = current();
+  if (own.picture) return URL.createObjectURL(await own.picture(path));
+  const answer = await invoke('read_image_base64', { path });
+  if (typeof answer !== 'string') throw new TransportError('Unexpected preview answer');
+  return answer;
+}
+
+/** Frees what readPicture's address holds; the address stops working. */
+export function releasePicture(src: string): void {
+  if (src.startsWith('blob:')) URL.revokeObjectURL(src);
+}
+
+/**
  * True when the page is served to a browser, which may sit on another
  * computer than Pelmora (over a tunnel): what the native side opens appears
  * on Pelmora's computer, not necessarily in front of the user.

@@ -7,6 +7,11 @@ export interface Transport {
   readonly kind: 'desktop' | 'http';
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: EventHandler): () => void;
+  /**
+   * A picture file's bytes, where the transport can carry them as they are;
+   * rejects like a command (the error string) when the file cannot be read.
+   */
+  picture?(path: string): Promise<Blob>;
 }
 
 /**

@@ -48,12 +48,23 @@ describe('preview loader', () => {
     expect(read).toHaveBeenCalledTimes(2);
   });
 
-  it('keeps only the most recent pictures', async () => {
-    const loader = createPreviewLoader(async (path) => `data:${path}`, 2);
+  it('keeps only the most recent pictures and releases each dropped one once', async () => {
+    const release = vi.fn();
+    const loader = createPreviewLoader(async (path) => `blob:${path}`, { keep: 2, release });
     for (const path of ['/1', '/2', '/1', '/3']) {
       loader.load(path, () => {});
       await settle();
     }
-    expect(['/1', '/2', '/3'].map((path) => loader.cached(path))).toEqual(['data:/1', undefined, 'data:/3']);
+    expect(['/1', '/2', '/3'].map((path) => loader.cached(path))).toEqual(['blob:/1', undefined, 'blob:/3']);
+    expect(release.mock.calls).toEqual([['blob:/2']]);
+
+    loader.clear();
+    expect(release.mock.calls.flat().sort()).toEqual(['blob:/1', 'blob:/2', 'blob:/3']);
+    expect(loader.cached('/1')).toBeUndefined();
+    // Still usable after a clear: the picture is asked for again.
+    const show = vi.fn();
+    loader.load('/1', show);
+    await settle();
+    expect(show).toHaveBeenCalledWith({ kind: 'shown', src: 'blob:/1' });
   });
 });

@@ -1,7 +1,8 @@
 // Duplicate previews: a picture answer can be several megabytes, so the
 // answer for the group shown last is the only one drawn; an answer that
 // arrives after the user moved on is kept for a return to its group, and a
-// picture already on its way is never asked for twice.
+// picture already on its way is never asked for twice. A picture dropped
+// from the cache is released (an object address holds the whole file).
 
 export type PreviewAnswer = { kind: 'shown'; src: string } | { kind: 'failed'; error: unknown };
 
@@ -13,17 +14,37 @@ export interface PreviewLoader {
    * unless the returned function was called first (the group was left).
    */
   load(path: string, show: (answer: PreviewAnswer) => void): () => void;
+  /** Releases every kept picture; for when the screen closes. */
+  clear(): void;
 }
 
-export function createPreviewLoader(read: (path: string) => Promise<unknown>, keep = 6): PreviewLoader {
+export interface PreviewLoaderOptions {
+  /** How many pictures stay cached. */
+  keep?: number;
+  /** Called once for every picture the loader no longer holds. */
+  release?: (src: string) => void;
+}
+
+export function createPreviewLoader(
+  read: (path: string) => Promise<unknown>,
+  { keep = 6, release = () => {} }: PreviewLoaderOptions = {},
+): PreviewLoader {
   const pictures = new Map<string, string>();
   const inFlight = new Map<string, Promise<string>>();
 
+  const forget = (path: string) => {
+    const src = pictures.get(path);
+    if (src === undefined) return;
+    pictures.delete(path);
+    release(src);
+  };
+
   const remember = (path: string, src: string) => {
+    if (pictures.get(path) !== src) forget(path);
     pictures.delete(path);
     pictures.set(path, src);
     // Oldest first in a Map: drop from the front.
-    while (pictures.size > keep) pictures.delete(pictures.keys().next().value!);
+    while (pictures.size > keep) forget(pictures.keys().next().value!);
   };
 
   const fetchPicture = (path: string): Promise<string> => {
@@ -56,6 +77,9 @@ export function createPreviewLoader(read: (path: string) => Promise<unknown>, ke
       return () => {
         left = true;
       };
+    },
+    clear() {
+      for (const path of [...pictures.keys()]) forget(path);
     },
   };
 }

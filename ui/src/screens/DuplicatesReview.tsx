@@ -1,6 +1,6 @@
 import { Files, Info, Star, TriangleExclamationPoint } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { errorText, invoke } from '../bridge';
+import { errorText, readPicture, releasePicture } from '../bridge';
 import type { TaskState } from '../navigation/state';
 import { duplicatesFigure } from '../review/figures';
 import {
@@ -56,7 +56,8 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
   // The keep strategies choose among the copies still there.
   const remaining = useMemo(() => groups.map((group) => remainingGroup(group, removed)), [groups, removed]);
   const cleanup = tasks.sectionCleanup.duplicates.result;
-  const previews = useMemo(() => createPreviewLoader((path) => invoke('read_image_base64', { path })), []);
+  const previews = useMemo(() => createPreviewLoader(readPicture, { release: releasePicture }), []);
+  useEffect(() => () => previews.clear(), [previews]);
   const trashed = useMemo(() => new Set(cleanup?.trashed ?? []), [cleanup]);
 
   useFirstDisplay(() => {
@@ -316,7 +317,12 @@ function ImagePreview({ group, loader }: { group: DuplicateGroup; loader: Previe
     <div className="review-preview">
       {preview.state === 'loading' && <span>Loading preview...</span>}
       {preview.state === 'shown' && (
-        <img src={preview.src} alt={group.preview_name} onError={() => setPreview({ state: 'none' })} />
+        <img
+          src={preview.src}
+          alt={group.preview_name}
+          decoding="async"
+          onError={() => setPreview({ state: 'none' })}
+        />
       )}
     </div>
   );
