@@ -1,7 +1,8 @@
-// Eight SHA-256 compressions side by side with AVX2. Each lane's words are
-// gathered from its own buffer, so a lane can be at any point of its message;
-// lanes that have run out of blocks compute on zeros and keep their chaining
-// values.
+// Eight SHA-256 compressions side by side with AVX2. Each lane's block is
+// loaded from its own buffer, so a lane can be at any point of its message,
+// and the eight blocks are transposed into word vectors (cheaper than a
+// gather per word); lanes that have run out of blocks compute on zeros and
+// keep their chaining values.
 #include <immintrin.h>
 
 #include "duplicates/sha256_lanes_kernels.hpp"
@@ -29,6 +30,26 @@ PELMORA_AVX2 V byte_swap(V x) {
     const V order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
                                      3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     return _mm256_shuffle_epi8(x, order);
+}
+
+// Eight rows (eight words of one lane each) to columns (one word of every
+// lane), in place: pairs of 32-bit words, then of 64-bit words, then halves.
+PELMORA_AVX2 void transpose(V* r) {
+    for (int g = 0; g < 8; g += 4) {
+        V lo01 = _mm256_unpacklo_epi32(r[g], r[g + 1]), hi01 = _mm256_unpackhi_epi32(r[g], r[g + 1]);
+        V lo23 = _mm256_unpacklo_epi32(r[g + 2], r[g + 3]), hi23 = _mm256_unpackhi_epi32(r[g + 2], r[g + 3]);
+        r[g] = _mm256_unpacklo_epi64(lo01, lo23);
+        r[g + 1] = _mm256_unpackhi_epi64(lo01, lo23);
+        r[g + 2] = _mm256_unpacklo_epi64(hi01, hi23);
+        r[g + 3] = _mm256_unpackhi_epi64(hi01, hi23);
+    }
+    // Now half q of r[4 * g + m] holds word 4 * q + m of lanes 4 * g to 4 * g + 3.
+    V out[8];
+    for (int m = 0; m < 4; ++m) {
+        out[m] = _mm256_permute2x128_si256(r[m], r[4 + m], 0x20);
+        out[4 + m] = _mm256_permute2x128_si256(r[m], r[4 + m], 0x31);
+    }
+    for (int t = 0; t < 8; ++t) r[t] = byte_swap(out[t]);
 }
 
 PELMORA_AVX2 V word(V* w, int t) {
@@ -62,15 +83,17 @@ __attribute__((target("avx2"))) void compress_avx2(ChainingValues& cv, const uns
     V h[8];
     for (int j = 0; j < 8; ++j) h[j] = _mm256_load_si256(reinterpret_cast<const V*>(cv.h[j]));
     const V count = _mm256_loadu_si256(reinterpret_cast<const V*>(blocks));
-    V index = _mm256_loadu_si256(reinterpret_cast<const V*>(offsets));
     V w[16];
     for (uint32_t block = 0; block < most; ++block) {
         // Counts stay far below 2^31, so the signed comparison is exact.
         const V active = _mm256_cmpgt_epi32(count, _mm256_set1_epi32(static_cast<int>(block)));
-        for (int t = 0; t < 16; ++t) {
-            const int* words = reinterpret_cast<const int*>(base + 4 * t);
-            w[t] = byte_swap(_mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, index, active, 1));
+        for (int i = 0; i < 8; ++i) {
+            const unsigned char* p = block < blocks[i] ? base + offsets[i] + 64 * size_t{block} : kZeroBlock;
+            w[i] = _mm256_loadu_si256(reinterpret_cast<const V*>(p));
+            w[8 + i] = _mm256_loadu_si256(reinterpret_cast<const V*>(p + 32));
         }
+        transpose(w);
+        transpose(w + 8);
         V a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
         // Unrolled whole, so the schedule's ring indices are constants and its
         // words can stay in registers.
@@ -87,7 +110,6 @@ __attribute__((target("avx2"))) void compress_avx2(ChainingValues& cv, const uns
         }
         const V out[8] = {a, b, c, d, e, f, g, k};
         for (int j = 0; j < 8; ++j) h[j] = _mm256_blendv_epi8(h[j], add(h[j], out[j]), active);
-        index = add(index, _mm256_set1_epi32(64));
     }
     for (int j = 0; j < 8; ++j) _mm256_store_si256(reinterpret_cast<V*>(cv.h[j]), h[j]);
 }

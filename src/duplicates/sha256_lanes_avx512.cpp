@@ -1,7 +1,8 @@
-// Sixteen SHA-256 compressions side by side with AVX-512F. Each lane's words
-// are gathered from its own buffer, so a lane can be at any point of its
-// message; lanes that have run out of blocks compute on zeros and keep their
-// chaining values.
+// Sixteen SHA-256 compressions side by side with AVX-512F. Each lane's block
+// is loaded from its own buffer, so a lane can be at any point of its
+// message, and the sixteen blocks are transposed into word vectors (a gather
+// per word cost a third of the time); lanes that have run out of blocks
+// compute on zeros and keep their chaining values.
 #include <immintrin.h>
 
 #include "duplicates/sha256_lanes_kernels.hpp"
@@ -41,6 +42,32 @@ PELMORA_AVX512 V byte_swap(V x) {
     return logic<0xCA>(_mm512_set1_epi32(0x00FF00FF), _mm512_rol_epi32(x, 8), ror<8>(x));
 }
 
+// Rows (one lane's block each) to columns (one word of every lane), in
+// place: pairs of 32-bit words, then of 64-bit words, then 128-bit quarters.
+PELMORA_AVX512 void transpose(V* r) {
+    for (int g = 0; g < 16; g += 4) {
+        V lo01 = _mm512_unpacklo_epi32(r[g], r[g + 1]), hi01 = _mm512_unpackhi_epi32(r[g], r[g + 1]);
+        V lo23 = _mm512_unpacklo_epi32(r[g + 2], r[g + 3]), hi23 = _mm512_unpackhi_epi32(r[g + 2], r[g + 3]);
+        r[g] = _mm512_unpacklo_epi64(lo01, lo23);
+        r[g + 1] = _mm512_unpackhi_epi64(lo01, lo23);
+        r[g + 2] = _mm512_unpacklo_epi64(hi01, hi23);
+        r[g + 3] = _mm512_unpackhi_epi64(hi01, hi23);
+    }
+    // Now quarter q of r[4 * g + m] holds word 4 * q + m of lanes 4 * g to 4 * g + 3.
+    V out[16];
+    for (int m = 0; m < 4; ++m) {
+        V even_low = _mm512_shuffle_i32x4(r[m], r[4 + m], 0x88),
+          odd_low = _mm512_shuffle_i32x4(r[m], r[4 + m], 0xDD);
+        V even_high = _mm512_shuffle_i32x4(r[8 + m], r[12 + m], 0x88);
+        V odd_high = _mm512_shuffle_i32x4(r[8 + m], r[12 + m], 0xDD);
+        out[m] = _mm512_shuffle_i32x4(even_low, even_high, 0x88);
+        out[8 + m] = _mm512_shuffle_i32x4(even_low, even_high, 0xDD);
+        out[4 + m] = _mm512_shuffle_i32x4(odd_low, odd_high, 0x88);
+        out[12 + m] = _mm512_shuffle_i32x4(odd_low, odd_high, 0xDD);
+    }
+    for (int t = 0; t < 16; ++t) r[t] = byte_swap(out[t]);
+}
+
 PELMORA_AVX512 V word(V* w, int t) {
     if (t >= 16) {
         V w15 = w[(t - 15) & 15];
@@ -70,14 +97,14 @@ __attribute__((target("avx512f"))) void compress_avx512(ChainingValues& cv, cons
     V h[8];
     for (int j = 0; j < 8; ++j) h[j] = _mm512_load_si512(cv.h[j]);
     const V count = _mm512_loadu_si512(blocks);
-    V index = _mm512_loadu_si512(offsets);
     V w[16];
     for (uint32_t block = 0; block < most; ++block) {
         const __mmask16 active = _mm512_cmpgt_epu32_mask(count, _mm512_set1_epi32(static_cast<int>(block)));
-        for (int t = 0; t < 16; ++t) {
-            w[t] = byte_swap(
-                _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), active, index, base + 4 * t, 1));
+        for (int i = 0; i < 16; ++i) {
+            w[i] =
+                _mm512_loadu_si512(block < blocks[i] ? base + offsets[i] + 64 * size_t{block} : kZeroBlock);
         }
+        transpose(w);
         V a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
         // Unrolled whole, so the schedule's ring indices are constants and its
         // words can stay in registers.
@@ -94,7 +121,6 @@ __attribute__((target("avx512f"))) void compress_avx512(ChainingValues& cv, cons
         }
         const V out[8] = {a, b, c, d, e, f, g, k};
         for (int j = 0; j < 8; ++j) h[j] = _mm512_mask_add_epi32(h[j], active, h[j], out[j]);
-        index = add(index, _mm512_set1_epi32(64));
     }
     for (int j = 0; j < 8; ++j) _mm512_store_si512(cv.h[j], h[j]);
 }

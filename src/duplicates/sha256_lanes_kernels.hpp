@@ -20,6 +20,10 @@ void compress_avx512(ChainingValues& cv, const unsigned char* base, const uint32
 void compress_avx2(ChainingValues& cv, const unsigned char* base, const uint32_t* offsets,
                    const uint32_t* blocks);
 
+// What a lane with no block left reads, so that every lane loads a whole
+// block and none reads past its data.
+alignas(64) inline constexpr unsigned char kZeroBlock[64] = {};
+
 inline constexpr uint32_t kRoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
