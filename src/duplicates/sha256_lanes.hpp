@@ -13,9 +13,10 @@
 //      file in that lane; then go on with 1.
 // Lanes fed equal chunks keep the vector full; files of similar sizes side by
 // side finish together. Each lane buffers up to two chunks (copied, so the
-// caller's buffer may be reused at once); feeding more runs the kernel by
-// itself, and finish() runs it for whatever is still pending, so run() is
-// only about when the work happens, never about the digests' values.
+// caller's buffer may be reused at once; 2 MiB for sixteen lanes); feeding
+// more runs the kernel by itself, and finish() runs it for whatever is still
+// pending, so run() decides only when the work happens, never the digests.
+// One object belongs to one thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
