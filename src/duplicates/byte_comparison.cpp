@@ -72,8 +72,7 @@ public:
             while (left.size() >= 2) {
                 std::vector<size_t> equal;
                 std::vector<Differing> differ;
-                Digest digest{};
-                const Round round = compare_with_lead(left, equal, differ, digest);
+                const Round round = compare_with_lead(left, equal, differ);
                 close(left.front());
                 if (round == Round::Stopped) return {};
                 if (round == Round::LeadFailed) {
@@ -83,7 +82,6 @@ public:
                 }
                 if (!equal.empty()) {
                     EqualFiles& set = sets.emplace_back();
-                    set.digest = digest;
                     set.files.push_back(left.front());
                     set.files.insert(set.files.end(), equal.begin(), equal.end());
                 }
@@ -145,16 +143,14 @@ private:
 
     // Reads the lead (left[0]) once per batch of the others, sorting each
     // other file into `equal` or `differ` (or neither, when it cannot be
-    // read as it was). The lead's digest comes from its first reading.
+    // read as it was).
     Round compare_with_lead(const std::vector<size_t>& left, std::vector<size_t>& equal,
-                            std::vector<Differing>& differ, Digest& digest) {
+                            std::vector<Differing>& differ) {
         const size_t lead = left.front();
         if (!ensure_open(lead)) return Round::LeadFailed;
         const uint64_t size = files_[lead].facts.size;
-        Sha256 sha;
         Buffers& buffers = thread_buffers();
         for (size_t begin = 1; begin < left.size(); begin += kBatchFiles) {
-            const bool first_batch = begin == 1;
             std::vector<Member> members;
             for (size_t i = begin; i < std::min(left.size(), begin + kBatchFiles); ++i) {
                 if (ensure_open(left[i])) members.push_back({.position = left[i], .own = std::nullopt});
@@ -162,14 +158,12 @@ private:
             // The lead's hash so far, which a file that parts from it takes on from.
             FastHash lead_hash;
             size_t alike = members.size();
-            // The first reading goes to the end whatever the others do, for the digest.
-            for (uint64_t done = 0; done < size && (first_batch || !members.empty());) {
+            for (uint64_t done = 0; done < size && !members.empty();) {
                 if (control_.stopped()) return Round::Stopped;
                 const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, kChunkBytes));
                 std::span<char> lead_bytes(buffers.lead.get(), n);
                 std::span<char> other_bytes(buffers.other.get(), n);
                 if (!read(lead, done, lead_bytes)) return Round::LeadFailed;
-                if (first_batch) sha.update(lead_bytes.data(), n);
                 std::erase_if(members, [&](Member& m) {
                     if (!read(m.position, done, other_bytes)) {
                         if (!m.own) --alike;
@@ -201,7 +195,6 @@ private:
         }
         const ReadFile& lead_file = files_[lead];
         if (!still_listed(*lead_file.walked, *lead_file.open, lead_file.facts)) return Round::LeadFailed;
-        digest = sha.finish();
         return Round::Done;
     }
 };

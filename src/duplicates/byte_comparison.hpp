@@ -2,8 +2,7 @@
 // The last word on duplicates: files that may be alike (equal size, first and
 // last blocks) are compared byte for byte, so no hash collision ever makes a
 // set. Every file is read in step with the first (the lead), several files to
-// one reading of the lead, and the lead's SHA-256 is taken on the way: the one
-// cryptographic digest a confirmed set needs. That one reading is usually all:
+// one reading of the lead. That one reading is usually all:
 // a file that turns out to differ from the lead is read on to its end for a
 // fast hash of its whole content, and only files whose hashes then agree are
 // compared again among themselves.
@@ -13,7 +12,6 @@
 
 #include "base/file_scan_progress.hpp"
 #include "duplicates/fast_hash.hpp"
-#include "duplicates/sha256.hpp"
 #include "duplicates/walked_file.hpp"
 
 namespace pelmora::duplicates {
@@ -31,7 +29,6 @@ struct ReadFile {
 };
 
 struct EqualFiles {
-    Digest digest{};            // SHA-256 of the content
     std::vector<size_t> files;  // two or more positions in the list given, lead first
 };
 

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "duplicates/byte_comparison.hpp"
+#include "duplicates/set_digests.hpp"
 
 namespace pelmora::duplicates {
 
@@ -82,10 +83,29 @@ public:
             for (auto& set : some) sets.push_back(std::move(set));
         }
         std::ranges::sort(sets, {}, [](const IdenticalSet& s) { return s.members.front().candidate; });
-        return sets;
+        return named(std::move(sets));
     }
 
 private:
+    // The sets with their SHA-256; a set none of whose files still reads as
+    // it was is dropped.
+    std::vector<IdenticalSet> named(std::vector<IdenticalSet> sets) const {
+        if (control_.stopped()) return {};
+        std::vector<std::vector<DigestSource>> sources(sets.size());
+        for (size_t s = 0; s < sets.size(); ++s) {
+            for (const IdenticalMember& member : sets[s].members)
+                sources[s].push_back({.walked = &candidates_[member.candidate], .facts = member.facts});
+        }
+        std::vector<std::optional<Digest>> digests = shared_digests(sources, control_);
+        std::vector<IdenticalSet> kept;
+        for (size_t s = 0; s < sets.size(); ++s) {
+            if (!digests[s]) continue;
+            sets[s].digest = *digests[s];
+            kept.push_back(std::move(sets[s]));
+        }
+        return kept;
+    }
+
     const std::vector<Candidate>& candidates_;
     const ScanControl& control_;
     FastHashSeam seam_;
@@ -211,7 +231,6 @@ private:
         std::vector<IdenticalSet> sets;
         for (const EqualFiles& set_files : equal) {
             IdenticalSet& set = sets.emplace_back();
-            set.digest = set_files.digest;
             for (size_t f : set_files.files)
                 set.members.push_back({.candidate = same[f]->shown, .facts = same[f]->facts});
             std::ranges::sort(set.members, {}, &IdenticalMember::candidate);

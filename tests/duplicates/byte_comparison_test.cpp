@@ -16,12 +16,6 @@ using test::TempDir;
 namespace fs = std::filesystem;
 using test::random_bytes;
 
-std::string sha_hex(const std::string& bytes) {
-    Sha256 state;
-    state.update(bytes.data(), bytes.size());
-    return to_hex(state.finish());
-}
-
 // The files of one comparison, as the hash pass would hand them over.
 struct Fixture {
     TempDir dir;
@@ -59,13 +53,12 @@ struct Fixture {
     }
 
     // The sets as strings of file positions, e.g. "024".
-    std::vector<std::string> split(std::vector<std::string>* digests = nullptr) {
+    std::vector<std::string> split() {
         std::vector<std::string> out;
         for (const EqualFiles& set : split_by_bytes(files, {})) {
             std::string positions;
             for (size_t f : set.files) positions += static_cast<char>('0' + f);
             out.push_back(positions);
-            if (digests) digests->push_back(to_hex(set.digest));
         }
         return out;
     }
@@ -85,14 +78,7 @@ TEST(ByteComparison, SplitsByContentWhateverTheOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);
         Fixture fixture(c.letters, c.size);
-        std::vector<std::string> digests;
-        const std::vector<std::string> sets = fixture.split(&digests);
-        EXPECT_EQ(sets, c.sets);
-        if (sets != c.sets) continue;
-        for (size_t s = 0; s < digests.size(); ++s) {
-            const char letter = c.letters[c.sets[s][0] - '0'];
-            EXPECT_EQ(digests[s], sha_hex(Fixture::content(letter, c.size)));
-        }
+        EXPECT_EQ(fixture.split(), c.sets);
     }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The SHA-256 that names each set of identical files (its `hash` and `id`),
+// taken once the sets are known: one file of each set, read again, many
+// files side by side so the digests come out of one vector of lanes. Files
+// confirmed a moment ago are still in memory, so this reading costs little
+// next to the digests themselves.
+#include <optional>
+#include <vector>
+
+#include "base/file_scan_progress.hpp"
+#include "duplicates/sha256.hpp"
+#include "duplicates/walked_file.hpp"
+
+namespace pelmora::duplicates {
+
+// A file of a set and what it was like when it was compared.
+struct DigestSource {
+    const Candidate* walked = nullptr;
+    FileFacts facts;
+};
+
+// For each set, the digest of the content its files share, read from the
+// first of its files that still reads as it was; nullopt where none does.
+// Gives nothing (all nullopt) once `control` is cancelled.
+std::vector<std::optional<Digest>> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
+                                                  const ScanControl& control);
+
+}  // namespace pelmora::duplicates
