@@ -183,7 +183,7 @@ private:
             }
             for (Member& m : members) {
                 const ReadFile& file = files_[m.position];
-                if (still_listed(*file.walked, *file.open, file.facts)) {
+                if (still_listed(*file.walked, file.facts)) {
                     if (m.own) {
                         differ.push_back({seen_through(seam_, m.own->peek()), m.position});
                     } else {
@@ -194,7 +194,7 @@ private:
             }
         }
         const ReadFile& lead_file = files_[lead];
-        if (!still_listed(*lead_file.walked, *lead_file.open, lead_file.facts)) return Round::LeadFailed;
+        if (!still_listed(*lead_file.walked, lead_file.facts)) return Round::LeadFailed;
         return Round::Done;
     }
 };

@@ -24,6 +24,10 @@ namespace {
 // a file is closed and opened again.
 constexpr int kKeptOpen = 128;
 
+// Files up to this long are read whole at once instead of their first and
+// last blocks: one read where there would be two.
+constexpr size_t kReadWholeBytes = 4 * kFirstBlockBytes;
+
 // Threads reading at once, at least.
 constexpr int kReadersAtLeast = 8;
 
@@ -113,8 +117,8 @@ private:
     std::atomic<int> keep_open_left_{kKeptOpen};
 
     static std::span<char> thread_buffer() {
-        thread_local std::unique_ptr<char[]> buffer(new char[kFirstBlockBytes]);
-        return {buffer.get(), kFirstBlockBytes};
+        thread_local std::unique_ptr<char[]> buffer(new char[kReadWholeBytes]);
+        return {buffer.get(), kReadWholeBytes};
     }
 
     Hash128 seen(const Hash128& hash) const { return seen_through(seam_, hash); }
@@ -250,17 +254,22 @@ private:
         if (!opened) return;
         unit.facts = opened->facts;
         std::span<char> buffer = thread_buffer();
-        std::span<char> head =
-            buffer.first(static_cast<size_t>(std::min<uint64_t>(file.size, kFirstBlockBytes)));
+        // A short file comes in with one read; a longer one gives its first
+        // and last blocks, so copies that differ only near the end (an edited
+        // trailer, a re-saved tag) part here without being read whole.
+        const bool whole = file.size <= buffer.size();
+        std::span<char> head = buffer.first(static_cast<size_t>(whole ? file.size : kFirstBlockBytes));
         if (!opened->in.read_at(0, head)) return;
         count(unit, head.size());
+        head = head.first(std::min(head.size(), kFirstBlockBytes));
         unit.head = seen(fast_hash(head.data(), head.size()));
         if (file.size > kFirstBlockBytes) {
-            // Copies that differ only near the end (an edited trailer, a
-            // re-saved tag) part here without being read whole.
-            std::span<char> tail = buffer.first(
-                static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes)));
-            if (!opened->in.read_at(file.size - tail.size(), tail)) return;
+            const size_t tail_bytes =
+                static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes));
+            std::span<char> tail =
+                whole ? buffer.subspan(static_cast<size_t>(file.size) - tail_bytes, tail_bytes)
+                      : buffer.first(tail_bytes);
+            if (!whole && !opened->in.read_at(file.size - tail_bytes, tail)) return;
             unit.tail = seen(fast_hash(tail.data(), tail.size()));
         }
         unit.read = true;

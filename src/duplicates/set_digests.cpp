@@ -33,6 +33,7 @@ struct LaneWork {
     size_t source = 0;  // which of the set's files
     std::optional<ContentFile> in;
     uint64_t done = 0;
+    bool ended = false;  // read whole and closed in its lane, digest due
 };
 
 // Takes the digests of the sets order[begin, end) through one vector of lanes.
@@ -51,28 +52,34 @@ public:
             if (control_.stopped()) return;
             for (size_t lane = 0; lane < work_.size(); ++lane) {
                 LaneWork& w = work_[lane];
-                const uint64_t size = source(w).facts.size;
-                if (!w.busy || w.done == size) continue;
-                std::span<char> part =
-                    buffer.first(static_cast<size_t>(std::min<uint64_t>(size - w.done, kChunkBytes)));
-                if (!w.in->read_at(w.done, part)) {
-                    try_next_source(lane);
-                    continue;
+                if (!w.busy || w.ended) continue;
+                const DigestSource& read = source(w);
+                if (w.done < read.facts.size) {
+                    std::span<char> part = buffer.first(
+                        static_cast<size_t>(std::min<uint64_t>(read.facts.size - w.done, kChunkBytes)));
+                    if (!w.in->read_at(w.done, part)) {
+                        try_next_source(lane);
+                        continue;
+                    }
+                    lanes_.update(lane, part.data(), part.size());
+                    w.done += part.size();
                 }
-                lanes_.update(lane, part.data(), part.size());
-                w.done += part.size();
+                if (w.done < read.facts.size) continue;
+                // Closed in the same run as its last bytes, so every lane's
+                // final blocks share one pass of the vector.
+                if (unchanged_since(*w.in, read.facts)) {
+                    lanes_.end(lane);
+                    w.ended = true;
+                } else {
+                    try_next_source(lane);
+                }
             }
             lanes_.run();
             for (size_t lane = 0; lane < work_.size(); ++lane) {
                 LaneWork& w = work_[lane];
-                if (!w.busy || w.done != source(w).facts.size) continue;
-                const DigestSource& read = source(w);
-                if (still_listed(*read.walked, *w.in, read.facts)) {
-                    digests_[w.set] = lanes_.finish(lane);
-                    take_next_set(lane);
-                } else {
-                    try_next_source(lane);
-                }
+                if (!w.busy || !w.ended) continue;
+                digests_[w.set] = lanes_.finish(lane);
+                take_next_set(lane);
             }
         }
     }
@@ -98,6 +105,7 @@ private:
             if (!w.in) continue;
             if (s.facts.size >= kAdviseFrom) w.in->advise_sequential(0);
             w.done = 0;
+            w.ended = false;
             lanes_.start(lane);
             return true;
         }

@@ -130,19 +130,26 @@ void Sha256Lanes::run() {
     }
 }
 
+void Sha256Lanes::end(size_t lane) {
+    if (kernel_ == Sha256Kernel::kSingle) return;
+    Lane& l = lanes_[lane];
+    if (l.ended) return;
+    unsigned char* tail = buffer(lane);
+    const uint64_t bits = l.length * 8;
+    tail[l.pending++] = 0x80;
+    while (l.pending % 64 != 56) tail[l.pending++] = 0;
+    for (int i = 7; i >= 0; --i) tail[l.pending++] = static_cast<unsigned char>(bits >> (8 * i));
+    l.ended = true;
+}
+
 Digest Sha256Lanes::finish(size_t lane) {
     if (kernel_ == Sha256Kernel::kSingle) {
         Digest digest = single_[lane].finish();
         single_[lane] = Sha256();
         return digest;
     }
-    Lane& l = lanes_[lane];
-    unsigned char* tail = buffer(lane);
-    const uint64_t bits = l.length * 8;
-    tail[l.pending++] = 0x80;
-    while (l.pending % 64 != 56) tail[l.pending++] = 0;
-    for (int i = 7; i >= 0; --i) tail[l.pending++] = static_cast<unsigned char>(bits >> (8 * i));
-    run();
+    end(lane);
+    if (lanes_[lane].pending > 0) run();
 
     Digest digest{};
     for (int j = 0; j < 8; ++j) {

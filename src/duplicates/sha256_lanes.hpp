@@ -52,6 +52,10 @@ public:
     void update(size_t lane, const void* data, size_t length);
     // Hashes the whole blocks pending in all lanes together.
     void run();
+    // Closes the lane's message (appends its padding) without hashing it yet,
+    // so the last blocks of several lanes go through one run(); nothing may
+    // be appended afterwards. finish() closes a message not closed yet.
+    void end(size_t lane);
     // The digest of the lane's message; the lane is empty again.
     Digest finish(size_t lane);
 
@@ -59,6 +63,7 @@ private:
     struct Lane {
         uint64_t length = 0;   // bytes of the message so far
         uint32_t pending = 0;  // bytes buffered, not yet hashed
+        bool ended = false;    // padded, nothing more to come
     };
     struct State;
 

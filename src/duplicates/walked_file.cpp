@@ -34,10 +34,10 @@ bool unchanged_since(const ContentFile& in, const FileFacts& before) {
     return now && now->size == before.size && now->mtime == before.mtime;
 }
 
-bool still_listed(const Candidate& walked, const ContentFile& in, const FileFacts& before) {
-    if (!unchanged_since(in, before)) return false;
+bool still_listed(const Candidate& walked, const FileFacts& before) {
     auto now = platform::stat_at(AT_FDCWD, walked.path.c_str(), walked.is_link);
-    return now && now->dev == before.dev && now->ino == before.ino;
+    return now && now->dev == before.dev && now->ino == before.ino && now->size == before.size &&
+           now->mtime == before.mtime;
 }
 
 }  // namespace pelmora::duplicates

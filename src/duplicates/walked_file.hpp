@@ -37,9 +37,10 @@ std::optional<ContentFile> open_unchanged(const Candidate& walked, const FileFac
 // as its modification time tells).
 bool unchanged_since(const ContentFile& in, const FileFacts& before);
 
-// As unchanged_since, and the walked path still names that very file: a file
-// moved over the path while the old one was being read is not what the path
-// holds now.
-bool still_listed(const Candidate& walked, const ContentFile& in, const FileFacts& before);
+// The walked path still names the file read, and it is as it was before
+// (length, modification time): a file moved over the path while the old one
+// was being read is not what the path holds now. One look at the path tells
+// both, as it names the very file that was open.
+bool still_listed(const Candidate& walked, const FileFacts& before);
 
 }  // namespace pelmora::duplicates

@@ -53,12 +53,15 @@ TEST_P(Sha256LanesTest, RunsTheKernelAskedForAtItsWidth) {
 }
 
 // Each lane i takes messages[(i + shift) % n] for every shift, so each
-// message passes through every lane with different neighbours.
+// message passes through every lane with different neighbours; every other
+// shift closes the messages before the run, so their last blocks go through
+// the same run as the rest.
 void expect_all_lanes_agree(Sha256Lanes& lanes, const std::vector<std::string>& messages) {
     for (size_t shift = 0; shift < messages.size(); ++shift) {
         for (size_t lane = 0; lane < lanes.width(); ++lane) {
             const std::string& m = messages[(lane + shift) % messages.size()];
             lanes.update(lane, m.data(), m.size());
+            if (shift % 2 == 1) lanes.end(lane);
         }
         lanes.run();
         for (size_t lane = 0; lane < lanes.width(); ++lane) {
