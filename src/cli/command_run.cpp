@@ -6,6 +6,7 @@
 
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
+#include "base/json_write.hpp"
 #include "cli/stop_signals.hpp"
 #include "logging/sink.hpp"
 
@@ -39,7 +40,7 @@ std::optional<Reply> run_command(std::string_view name, const Json& args, const 
 }
 
 std::string answer_text(const Json& answer) {
-    return answer.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    return json_text(answer) + "\n";
 }
 
 }  // namespace pelmora::cli

@@ -2,6 +2,7 @@
 
 #include <tbb/global_control.h>
 #include <tbb/info.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -160,11 +161,12 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
     if (control.stopped()) return fail(std::string(kScanCancelledError));
 
     DuplicateScanResult result;
-    for (const IdenticalSet& set : sets) {
-        DuplicateGroup group = group_of(set, candidates);
+    result.groups.resize(sets.size());
+    tbb::parallel_for(size_t{0}, sets.size(),
+                      [&](size_t s) { result.groups[s] = group_of(sets[s], candidates); });
+    for (const DuplicateGroup& group : result.groups) {
         result.total_duplicates += group.file_count;
         result.total_wasted_space += group.wasted_space;
-        result.groups.push_back(std::move(group));
     }
     std::ranges::stable_sort(result.groups, std::ranges::greater{}, &DuplicateGroup::wasted_space);
     result.total_groups = result.groups.size();

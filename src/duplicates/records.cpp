@@ -1,5 +1,6 @@
 #include "duplicates/records.hpp"
 
+#include "base/json_write.hpp"
 #include "large_files/records.hpp"
 
 namespace pelmora::duplicates {
@@ -32,7 +33,7 @@ void to_json(Json& j, const DuplicateGroup& g) {
 
 void to_json(Json& j, const DuplicateScanResult& r) {
     j = json_object(4);
-    j["groups"] = r.groups;
+    j["groups"] = json_array_of(r.groups);
     j["total_duplicates"] = r.total_duplicates;
     j["total_wasted_space"] = r.total_wasted_space;
     j["total_groups"] = r.total_groups;

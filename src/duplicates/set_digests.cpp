@@ -1,6 +1,6 @@
 #include "duplicates/set_digests.hpp"
 
-#include <tbb/blocked_range.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -40,8 +40,13 @@ struct LaneWork {
 class LaneDriver {
 public:
     LaneDriver(const std::vector<std::vector<DigestSource>>& sets, const std::vector<size_t>& order,
-               std::vector<std::optional<Digest>>& digests, const ScanControl& control)
-        : sets_(sets), order_(order), digests_(digests), control_(control), work_(lanes_.width()) {}
+               std::vector<std::optional<Digest>>& digests, const ScanControl& control, Sha256Kernel kernel)
+        : sets_(sets),
+          order_(order),
+          digests_(digests),
+          control_(control),
+          lanes_(kernel),
+          work_(lanes_.width()) {}
 
     void run(size_t begin, size_t end) {
         next_ = begin;
@@ -138,17 +143,41 @@ private:
 
 std::vector<std::optional<Digest>> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
                                                   const ScanControl& control) {
-    // Files of like sizes side by side: the lanes of one vector run in step,
-    // so a lane whose file is short would otherwise idle beside a long one.
+    auto size_of = [&](size_t s) { return sets[s].empty() ? uint64_t{0} : sets[s].front().facts.size; };
+    // Largest first: the lanes of one vector run in step, and files taken in
+    // falling sizes let the short ones fill the lanes the long ones leave,
+    // instead of one long file running on alone at the end.
     std::vector<size_t> order(sets.size());
-    for (size_t s = 0; s < order.size(); ++s) order[s] = s;
-    std::ranges::stable_sort(order, {},
-                             [&](size_t s) { return sets[s].empty() ? 0 : sets[s].front().facts.size; });
+    uint64_t total = 0;
+    for (size_t s = 0; s < order.size(); ++s) {
+        order[s] = s;
+        total += size_of(s);
+    }
+    std::ranges::stable_sort(order, std::ranges::greater{}, size_of);
+
+    // A file longer than a lane's share of the work would keep its vector
+    // running for it alone: it is hashed on its own, where one stream runs at
+    // full speed.
+    const Sha256Kernel kernel = best_sha256_kernel();
+    const size_t width = Sha256Lanes(kernel).width();
+    const uint64_t lanes_in_all =
+        width * static_cast<uint64_t>(std::max(1, tbb::info::default_concurrency()));
+    size_t alone = 0;
+    while (width > 1 && alone < order.size() && size_of(order[alone]) > total / lanes_in_all) ++alone;
+
+    struct Job {
+        Sha256Kernel kernel;
+        size_t begin, end;
+    };
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < alone; ++i) jobs.push_back({Sha256Kernel::kSingle, i, i + 1});
+    for (size_t i = alone; i < order.size(); i += kSetsPerTask)
+        jobs.push_back({kernel, i, std::min(order.size(), i + kSetsPerTask)});
+
     std::vector<std::optional<Digest>> digests(sets.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, sets.size(), kSetsPerTask),
-                      [&](const tbb::blocked_range<size_t>& range) {
-                          LaneDriver(sets, order, digests, control).run(range.begin(), range.end());
-                      });
+    tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t j) {
+        LaneDriver(sets, order, digests, control, jobs[j].kernel).run(jobs[j].begin, jobs[j].end);
+    });
     if (control.stopped()) return std::vector<std::optional<Digest>>(sets.size());
     return digests;
 }

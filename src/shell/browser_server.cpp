@@ -10,6 +10,7 @@
 
 #include "app/command_thread.hpp"
 #include "base/json_text.hpp"
+#include "base/json_write.hpp"
 #include "logging/log.hpp"
 #include "shell/assets.hpp"
 #include "shell/connection_server.hpp"
@@ -32,7 +33,7 @@ std::string lower(std::string text) {
 void answer_json(httplib::Response& res, int status, const Json& body) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    res.set_content(json_text(body), "application/json");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& why) {

@@ -1,11 +1,12 @@
 #include "shell/page_messages.hpp"
 
 #include "base/json_text.hpp"
+#include "base/json_write.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-std::string js(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
+std::string js(const Json& value) { return json_text(value, true); }
 
 }  // namespace
 

@@ -1,0 +1,66 @@
+#pragma once
+// Writing large answers: a scan's answer holds thousands of records, and
+// turning them into JSON and then into text one record after another keeps
+// one core busy while the other idles at the end of the scan. Long lists are
+// converted and written on several threads; the text is exactly what
+// Json::dump gives.
+#include <tbb/parallel_for.h>
+
+#include <string>
+#include <vector>
+
+#include "base/reply.hpp"
+
+namespace pelmora {
+
+// Lists at least this long are worth the threads.
+inline constexpr size_t kParallelJsonItems = 256;
+
+// The compact text of `value`, as value.dump(-1, ' ', ensure_ascii,
+// replace): invalid UTF-8 is written as U+FFFD.
+inline std::string json_text(const Json& value, bool ensure_ascii = false) {
+    auto plain = [ensure_ascii](const Json& v) {
+        return v.dump(-1, ' ', ensure_ascii, Json::error_handler_t::replace);
+    };
+    if (value.is_object()) {
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first) out += ',';
+            first = false;
+            out += plain(Json(key));
+            out += ':';
+            out += json_text(member, ensure_ascii);
+        }
+        out += '}';
+        return out;
+    }
+    if (!value.is_array() || value.size() < kParallelJsonItems) return plain(value);
+    std::vector<std::string> parts(value.size());
+    tbb::parallel_for(size_t{0}, parts.size(), [&](size_t i) { parts[i] = plain(value[i]); });
+    size_t length = parts.size() + 1;
+    for (const std::string& part : parts) length += part.size();
+    std::string out;
+    out.reserve(length);
+    out += '[';
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += ',';
+        out += parts[i];
+    }
+    out += ']';
+    return out;
+}
+
+// A JSON array of `items`, converted on several threads when there are many.
+template <class T>
+Json json_array_of(const std::vector<T>& items) {
+    if (items.size() < kParallelJsonItems) return Json(items);
+    std::vector<Json> converted(items.size());
+    tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) { converted[i] = Json(items[i]); });
+    Json array = Json::array();
+    auto& elements = array.get_ref<Json::array_t&>();
+    elements = std::move(converted);
+    return array;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,67 @@
+// Answers written on several threads read exactly as Json::dump writes them,
+// whatever they hold.
+#include "base/json_write.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+struct Item {
+    std::string name;
+    uint64_t size = 0;
+};
+
+void to_json(Json& j, const Item& item) {
+    j = Json{{"name", item.name}, {"size", item.size}};
+}
+
+// Many records with awkward text: quotes, control characters, non-ASCII,
+// bytes that are not UTF-8.
+Json many(size_t n) {
+    Json list = Json::array();
+    for (size_t i = 0; i < n; ++i) {
+        list.push_back(Json{{"path", "/home/u/\"q\"\\\t\x01 é 日本 " + std::to_string(i) + "\xff\xfe"},
+                            {"size", i * 1'000'003},
+                            {"ratio", 0.5 + static_cast<double>(i)},
+                            {"tags", Json::array({i % 2 == 0, nullptr})},
+                            {"nested", Json{{"deeper", Json::array({Json::object(), Json::array()})}}}});
+    }
+    return list;
+}
+
+TEST(JsonWrite, TextEqualsDumpForSmallAndLongLists) {
+    const Json cases[] = {
+        Json(nullptr),
+        Json("plain \xc3"),
+        Json::array(),
+        Json::object(),
+        many(3),
+        many(kParallelJsonItems - 1),
+        many(kParallelJsonItems),
+        many(3 * kParallelJsonItems + 5),
+        Json{{"groups", many(1000)}, {"total \"groups\"", 1000}, {"empty", Json::array()}},
+        Json::array({many(kParallelJsonItems + 1), Json{{"inner", many(kParallelJsonItems + 2)}}}),
+    };
+    for (const Json& value : cases) {
+        for (bool ascii : {false, true}) {
+            SCOPED_TRACE(value.dump(-1, ' ', true, Json::error_handler_t::replace).substr(0, 80));
+            EXPECT_EQ(json_text(value, ascii), value.dump(-1, ' ', ascii, Json::error_handler_t::replace));
+        }
+    }
+}
+
+TEST(JsonWrite, ArrayOfRecordsEqualsTheOneByOneConversion) {
+    for (size_t n : {size_t{0}, size_t{5}, kParallelJsonItems, 2 * kParallelJsonItems + 1}) {
+        SCOPED_TRACE(n);
+        std::vector<Item> items;
+        for (size_t i = 0; i < n; ++i) items.push_back({"item " + std::to_string(i), i * 7});
+        EXPECT_EQ(json_array_of(items), Json(items));
+    }
+}
+
+}  // namespace
+}  // namespace pelmora
