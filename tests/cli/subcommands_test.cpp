@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,24 +217,8 @@ TEST(Clean, YesRemovesToTheTrashByDefaultOrForGood) {
 
 // Starts the binary without waiting; its output goes to files in `io`.
 pid_t start_pelmora(const std::vector<std::string>& args, const FixtureHome& fx, const TempDir& io) {
-    std::vector<std::string> argv_strings{PELMORA_BINARY};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_strings{"HOME=" + fx.home.path().string(), "PATH=" + fx.tools.path_env()};
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return spawn_pelmora(args, {"HOME=" + fx.home.path().string(), "PATH=" + fx.tools.path_env()}, io / "out",
+                         io / "err");
 }
 
 // The exit status, or -1 when the process had to be killed after a minute

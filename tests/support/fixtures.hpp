@@ -2,6 +2,8 @@
 // Helpers shared by the native tests: temporary fixture folders, files of a
 // given size, running the built binary with a fixture HOME, and fake external
 // tools that record their arguments.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -52,6 +54,12 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// Starts the built `pelmora` binary with `args` and exactly the environment
+// `env` ("NAME=value" entries), standard input empty, standard output and
+// error written to `out` and `err`, without waiting; -1 when it cannot start.
+pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    const std::filesystem::path& out, const std::filesystem::path& err);
 
 // Runs the built `pelmora` binary with `args`, extra environment entries
 // (a value of nullopt removes the variable) and waits for it.
