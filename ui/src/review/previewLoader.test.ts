@@ -67,4 +67,69 @@ describe('preview loader', () => {
     await settle();
     expect(show).toHaveBeenCalledWith({ kind: 'shown', src: 'blob:/1' });
   });
+
+  it('never releases the picture on screen when answers for groups already left arrive after it', async () => {
+    const { read, answer } = reads();
+    const release = vi.fn();
+    const loader = createPreviewLoader(read, { keep: 2, release });
+    const left = ['/l0', '/l1', '/l2'];
+    for (const path of left) loader.load(path, () => {})();
+    const show = vi.fn();
+    let leaveCurrent = loader.load('/current', show);
+    answer('/current').resolve('blob:current');
+    await settle();
+    expect(show).toHaveBeenCalledWith({ kind: 'shown', src: 'blob:current' });
+
+    for (const path of left) answer(path).resolve(`blob:${path}`);
+    await settle();
+    expect(release).not.toHaveBeenCalledWith('blob:current');
+    expect(loader.cached('/current')).toBe('blob:current');
+    expect(release.mock.calls).toEqual([['blob:/l0'], ['blob:/l1']]);
+
+    // Back on a cached picture: held again, and still never asked for twice.
+    leaveCurrent();
+    loader.load('/other', () => {})();
+    leaveCurrent = loader.load('/current', show);
+    answer('/other').resolve('blob:/other');
+    await settle();
+    expect(release).not.toHaveBeenCalledWith('blob:current');
+    expect(read).toHaveBeenCalledTimes(5);
+
+    // Once left it is an ordinary cache entry again.
+    leaveCurrent();
+    loader.load('/next', () => {});
+    answer('/next').resolve('blob:/next');
+    await settle();
+    expect(release).toHaveBeenCalledWith('blob:current');
+  });
+
+  it('releases answers that arrive after the screen closed, and a reopened screen asks again', async () => {
+    const { read, answer } = reads();
+    const release = vi.fn();
+    const loader = createPreviewLoader(read, { release });
+    const closedShow = vi.fn();
+    loader.load('/late', () => {})();
+    const late = answer('/late');
+    loader.load('/open', closedShow);
+    const open = answer('/open');
+    loader.clear();
+
+    late.resolve('blob:late');
+    await settle();
+    expect(release).toHaveBeenCalledWith('blob:late');
+    expect(loader.cached('/late')).toBeUndefined();
+
+    // The same loader on the reopened screen (as a remount reuses it): its own answer is
+    // drawn and kept, while the one asked for before the close is released unseen.
+    const show = vi.fn();
+    loader.load('/open', show);
+    expect(read).toHaveBeenCalledTimes(3);
+    answer('/open').resolve('blob:open-again');
+    open.resolve('blob:open-closed');
+    await settle();
+    expect(show.mock.calls).toEqual([[{ kind: 'shown', src: 'blob:open-again' }]]);
+    expect(closedShow).not.toHaveBeenCalled();
+    expect(loader.cached('/open')).toBe('blob:open-again');
+    expect(release.mock.calls.flat().sort()).toEqual(['blob:late', 'blob:open-closed']);
+  });
 });

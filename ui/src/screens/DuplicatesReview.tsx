@@ -296,15 +296,14 @@ function ImagePreview({ group, loader }: { group: DuplicateGroup; loader: Previe
       return;
     }
     const cached = loader.cached(path);
-    if (cached !== undefined) {
-      setPreview({ state: 'shown', src: cached });
-      return;
-    }
-    setPreview({ state: 'loading' });
-    // Leaving the group drops its answer: the next group's picture never waits for it.
+    setPreview(cached !== undefined ? { state: 'shown', src: cached } : { state: 'loading' });
+    // A cached picture still goes through load: the loader must know it is on
+    // screen so it never releases it. Leaving the group drops its answer: the
+    // next group's picture never waits for it.
     return loader.load(path, (answer) => {
       if (answer.kind === 'shown') {
-        setPreview({ state: 'shown', src: answer.src });
+        const src = answer.src;
+        setPreview((now) => (now.state === 'shown' && now.src === src ? now : { state: 'shown', src }));
         return;
       }
       console.error('Failed to load image preview:', errorText(answer.error));
