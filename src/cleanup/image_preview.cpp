@@ -22,7 +22,7 @@ constexpr const char* kTarget = "pelmora_lib";
 // would block or never end, so only regular files (and folders, which fail
 // at reading) get that far; the others answer EINVAL.
 std::expected<std::string, int> read_whole_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::unexpected(errno);
     std::string data;
     struct stat st;

@@ -13,10 +13,6 @@ namespace {
 
 constexpr size_t kChunkBytes = 65536;
 
-// Files compared with one reading of the lead: a set of thousands of copies
-// is compared in batches, so the open files stay few.
-constexpr size_t kBatchFiles = 32;
-
 // Bytes counted before they are passed on to the progress figures, which
 // other threads share.
 constexpr uint64_t kReportBytes = 1 << 20;
@@ -72,7 +68,8 @@ public:
             while (left.size() >= 2) {
                 std::vector<size_t> equal;
                 std::vector<Differing> differ;
-                const Round round = compare_with_lead(left, equal, differ);
+                std::optional<Digest> digest;
+                const Round round = compare_with_lead(left, equal, differ, digest);
                 close(left.front());
                 if (round == Round::Stopped) return {};
                 if (round == Round::LeadFailed) {
@@ -84,6 +81,7 @@ public:
                     EqualFiles& set = sets.emplace_back();
                     set.files.push_back(left.front());
                     set.files.insert(set.files.end(), equal.begin(), equal.end());
+                    set.digest = digest;
                 }
                 // Files that differ from the lead can only match each other
                 // where their whole-content hashes agree.
@@ -143,27 +141,32 @@ private:
 
     // Reads the lead (left[0]) once per batch of the others, sorting each
     // other file into `equal` or `differ` (or neither, when it cannot be
-    // read as it was).
+    // read as it was). A long lead's digest comes from its first reading.
     Round compare_with_lead(const std::vector<size_t>& left, std::vector<size_t>& equal,
-                            std::vector<Differing>& differ) {
+                            std::vector<Differing>& differ, std::optional<Digest>& digest) {
         const size_t lead = left.front();
         if (!ensure_open(lead)) return Round::LeadFailed;
         const uint64_t size = files_[lead].facts.size;
+        const bool digest_now = size >= kDigestWhileComparing;
+        Sha256 sha;
         Buffers& buffers = thread_buffers();
-        for (size_t begin = 1; begin < left.size(); begin += kBatchFiles) {
+        for (size_t begin = 1; begin < left.size(); begin += kComparedAtOnce) {
+            // The first reading goes to the end whatever the others do, for the digest.
+            const bool digesting = digest_now && begin == 1;
             std::vector<Member> members;
-            for (size_t i = begin; i < std::min(left.size(), begin + kBatchFiles); ++i) {
+            for (size_t i = begin; i < std::min(left.size(), begin + kComparedAtOnce); ++i) {
                 if (ensure_open(left[i])) members.push_back({.position = left[i], .own = std::nullopt});
             }
             // The lead's hash so far, which a file that parts from it takes on from.
             FastHash lead_hash;
             size_t alike = members.size();
-            for (uint64_t done = 0; done < size && !members.empty();) {
+            for (uint64_t done = 0; done < size && (digesting || !members.empty());) {
                 if (control_.stopped()) return Round::Stopped;
                 const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, kChunkBytes));
                 std::span<char> lead_bytes(buffers.lead.get(), n);
                 std::span<char> other_bytes(buffers.other.get(), n);
                 if (!read(lead, done, lead_bytes)) return Round::LeadFailed;
+                if (digesting) sha.update(lead_bytes.data(), n);
                 std::erase_if(members, [&](Member& m) {
                     if (!read(m.position, done, other_bytes)) {
                         if (!m.own) --alike;
@@ -195,6 +198,7 @@ private:
         }
         const ReadFile& lead_file = files_[lead];
         if (!still_listed(*lead_file.walked, lead_file.facts)) return Round::LeadFailed;
+        if (digest_now) digest = sha.finish();
         return Round::Done;
     }
 };

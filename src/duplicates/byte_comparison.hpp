@@ -12,6 +12,7 @@
 
 #include "base/file_scan_progress.hpp"
 #include "duplicates/fast_hash.hpp"
+#include "duplicates/sha256.hpp"
 #include "duplicates/walked_file.hpp"
 
 namespace pelmora::duplicates {
@@ -30,7 +31,19 @@ struct ReadFile {
 
 struct EqualFiles {
     std::vector<size_t> files;  // two or more positions in the list given, lead first
+    // SHA-256 of the content, taken on the way for files of at least
+    // kDigestWhileComparing bytes; shorter ones are left to a later pass.
+    std::optional<Digest> digest;
 };
+
+// Files compared with one reading of the lead.
+inline constexpr size_t kComparedAtOnce = 32;
+// The most files one comparison holds open at a time: the lead and a batch,
+// and a second batch while a lead that failed gives way to the next.
+inline constexpr size_t kMostOpenPerComparison = 2 * kComparedAtOnce + 2;
+// Files this long are digested while compared: read again later, they might
+// no longer be in memory.
+inline constexpr uint64_t kDigestWhileComparing = 1 << 20;
 
 // Splits `files` (all of one size) into sets of byte-identical content. A
 // file that can no longer be read as it was, or that changed while read, is

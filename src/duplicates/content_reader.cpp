@@ -33,7 +33,8 @@ ContentFile::ContentFile(const char* path, LastLink link) {
     // Non-blocking, so a named pipe or device that replaced a file since the
     // walk opens without waiting for a writer or a carrier; regular files read
     // as usual.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::Refuse ? O_NOFOLLOW : 0);
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (link == LastLink::Refuse ? O_NOFOLLOW : 0);
     fd_ = ::open(path, flags | O_NOATIME);
     if (fd_ < 0 && errno == EPERM) fd_ = ::open(path, flags);
 }

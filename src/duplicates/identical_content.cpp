@@ -14,6 +14,7 @@
 
 #include "duplicates/byte_comparison.hpp"
 #include "duplicates/set_digests.hpp"
+#include "platform/open_files.hpp"
 
 namespace pelmora::duplicates {
 
@@ -30,6 +31,12 @@ constexpr size_t kReadWholeBytes = 4 * kFirstBlockBytes;
 
 // Threads reading at once, at least.
 constexpr int kReadersAtLeast = 8;
+
+// A set found by comparison, with its digest once known.
+struct Found {
+    IdenticalSet set;
+    bool digested = false;
+};
 
 // One distinct file to read: the paths of one size that name the same file
 // (same device and inode) share it.
@@ -71,10 +78,8 @@ public:
                 if (units >= 2) control_.progress->to_hash(run.size * units);
             }
         }
-        std::vector<std::vector<IdenticalSet>> found(runs.size());
-        // Reading waits on the disk far more than it computes when the files
-        // are not cached yet: more reads in flight than cores keep it busy.
-        const int readers = std::max(kReadersAtLeast, tbb::info::default_concurrency());
+        std::vector<std::vector<Found>> found(runs.size());
+        const int readers = reading_threads();
         tbb::global_control allow(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(readers));
         tbb::task_arena(readers).execute([&] {
             tbb::parallel_for(size_t{0}, runs.size(), [&](size_t r) {
@@ -82,30 +87,42 @@ public:
             });
         });
 
-        std::vector<IdenticalSet> sets;
+        std::vector<Found> sets;
         for (auto& some : found) {
             for (auto& set : some) sets.push_back(std::move(set));
         }
-        std::ranges::sort(sets, {}, [](const IdenticalSet& s) { return s.members.front().candidate; });
+        std::ranges::sort(sets, {}, [](const Found& f) { return f.set.members.front().candidate; });
         return named(std::move(sets));
     }
 
 private:
     // The sets with their SHA-256; a set none of whose files still reads as
     // it was is dropped.
-    std::vector<IdenticalSet> named(std::vector<IdenticalSet> sets) const {
+    // Files found changed on the way leave their set, and a set left with
+    // fewer than two files is no set.
+    std::vector<IdenticalSet> named(std::vector<Found> found) const {
         if (control_.stopped()) return {};
-        std::vector<std::vector<DigestSource>> sources(sets.size());
-        for (size_t s = 0; s < sets.size(); ++s) {
-            for (const IdenticalMember& member : sets[s].members)
-                sources[s].push_back({.walked = &candidates_[member.candidate], .facts = member.facts});
+        std::vector<size_t> undigested;
+        std::vector<std::vector<DigestSource>> sources;
+        for (size_t f = 0; f < found.size(); ++f) {
+            if (found[f].digested) continue;
+            undigested.push_back(f);
+            std::vector<DigestSource>& of_set = sources.emplace_back();
+            for (const IdenticalMember& member : found[f].set.members)
+                of_set.push_back({.walked = &candidates_[member.candidate], .facts = member.facts});
         }
-        std::vector<std::optional<Digest>> digests = shared_digests(sources, control_);
+        std::vector<SetDigest> digests = shared_digests(sources, control_);
+        for (size_t u = 0; u < undigested.size(); ++u) {
+            Found& f = found[undigested[u]];
+            if (!digests[u].digest) continue;
+            f.set.digest = *digests[u].digest;
+            f.set.members.erase(f.set.members.begin(),
+                                f.set.members.begin() + static_cast<std::ptrdiff_t>(digests[u].changed));
+            f.digested = true;
+        }
         std::vector<IdenticalSet> kept;
-        for (size_t s = 0; s < sets.size(); ++s) {
-            if (!digests[s]) continue;
-            sets[s].digest = *digests[s];
-            kept.push_back(std::move(sets[s]));
+        for (Found& f : found) {
+            if (f.digested && f.set.members.size() >= 2) kept.push_back(std::move(f.set));
         }
         return kept;
     }
@@ -114,7 +131,24 @@ private:
     const ScanControl& control_;
     FastHashSeam seam_;
     std::vector<size_t> order_;
-    std::atomic<int> keep_open_left_{kKeptOpen};
+    std::atomic<int> keep_open_left_{kept_open_most()};
+
+    // A quarter of the open-file limit at most.
+    static int kept_open_most() {
+        return static_cast<int>(std::min<uint64_t>(kKeptOpen, platform::open_file_limit() / 4));
+    }
+
+    // Reading waits on the disk far more than it computes when the files are
+    // not cached yet: more reads in flight than cores keep it busy. But no
+    // more than half the open-file limit leaves room for beside the kept
+    // files: a file that cannot be opened would drop out of its set.
+    static int reading_threads() {
+        const uint64_t half = platform::open_file_limit() / 2;
+        const uint64_t kept = static_cast<uint64_t>(kept_open_most());
+        const uint64_t room = half > kept ? (half - kept) / kMostOpenPerComparison : 0;
+        const int wanted = std::max(kReadersAtLeast, tbb::info::default_concurrency());
+        return static_cast<int>(std::clamp<uint64_t>(room, 1, static_cast<uint64_t>(wanted)));
+    }
 
     static std::span<char> thread_buffer() {
         thread_local std::unique_ptr<char[]> buffer(new char[kReadWholeBytes]);
@@ -182,7 +216,7 @@ private:
     }
 
     // Reads, compares and sets aside what one size's files have in common.
-    std::vector<IdenticalSet> settle(const SizeRun& run) {
+    std::vector<Found> settle(const SizeRun& run) {
         std::vector<Unit> units = units_of(run);
         // Paths of one file alone (a folder reached twice) need no reading.
         if (units.size() < 2) return {};
@@ -199,14 +233,14 @@ private:
         for (size_t u = 0; u < units.size(); ++u) {
             if (!may_match[u]) close_kept(units[u]);
         }
-        std::vector<std::vector<IdenticalSet>> found(alike.size());
+        std::vector<std::vector<Found>> found(alike.size());
         tbb::parallel_for(size_t{0}, alike.size(), [&](size_t a) { found[a] = compare_bytes(alike[a]); });
         for (Unit& unit : units) close_kept(unit);
         if (control_.progress) {
             for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.counted);
         }
         if (control_.stopped()) return {};
-        std::vector<IdenticalSet> sets;
+        std::vector<Found> sets;
         for (auto& some : found) {
             for (auto& set : some) sets.push_back(std::move(set));
         }
@@ -214,7 +248,7 @@ private:
     }
 
     // The sets of byte-identical content among units whose first and last blocks agree.
-    std::vector<IdenticalSet> compare_bytes(const std::vector<Unit*>& same) {
+    std::vector<Found> compare_bytes(const std::vector<Unit*>& same) {
         std::vector<ReadFile> files;
         for (Unit* unit : same) {
             files.push_back({.walked = &candidates_[unit->read_from],
@@ -232,12 +266,16 @@ private:
                 keep_open_left_.fetch_add(1);
             }
         }
-        std::vector<IdenticalSet> sets;
+        std::vector<Found> sets;
         for (const EqualFiles& set_files : equal) {
-            IdenticalSet& set = sets.emplace_back();
+            Found& found = sets.emplace_back();
             for (size_t f : set_files.files)
-                set.members.push_back({.candidate = same[f]->shown, .facts = same[f]->facts});
-            std::ranges::sort(set.members, {}, &IdenticalMember::candidate);
+                found.set.members.push_back({.candidate = same[f]->shown, .facts = same[f]->facts});
+            std::ranges::sort(found.set.members, {}, &IdenticalMember::candidate);
+            if (set_files.digest) {
+                found.set.digest = *set_files.digest;
+                found.digested = true;
+            }
         }
         return sets;
     }

@@ -2,11 +2,13 @@
 
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "duplicates/sha256_lanes.hpp"
+#include "platform/open_files.hpp"
 
 namespace pelmora::duplicates {
 
@@ -40,7 +42,7 @@ struct LaneWork {
 class LaneDriver {
 public:
     LaneDriver(const std::vector<std::vector<DigestSource>>& sets, const std::vector<size_t>& order,
-               std::vector<std::optional<Digest>>& digests, const ScanControl& control, Sha256Kernel kernel)
+               std::vector<SetDigest>& digests, const ScanControl& control, Sha256Kernel kernel)
         : sets_(sets),
           order_(order),
           digests_(digests),
@@ -83,7 +85,7 @@ public:
             for (size_t lane = 0; lane < work_.size(); ++lane) {
                 LaneWork& w = work_[lane];
                 if (!w.busy || !w.ended) continue;
-                digests_[w.set] = lanes_.finish(lane);
+                digests_[w.set] = {.digest = lanes_.finish(lane), .changed = w.source};
                 take_next_set(lane);
             }
         }
@@ -92,7 +94,7 @@ public:
 private:
     const std::vector<std::vector<DigestSource>>& sets_;
     const std::vector<size_t>& order_;
-    std::vector<std::optional<Digest>>& digests_;
+    std::vector<SetDigest>& digests_;
     const ScanControl& control_;
     Sha256Lanes lanes_;
     std::vector<LaneWork> work_;
@@ -141,8 +143,8 @@ private:
 
 }  // namespace
 
-std::vector<std::optional<Digest>> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
-                                                  const ScanControl& control) {
+std::vector<SetDigest> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
+                                      const ScanControl& control) {
     auto size_of = [&](size_t s) { return sets[s].empty() ? uint64_t{0} : sets[s].front().facts.size; };
     // Largest first: the lanes of one vector run in step, and files taken in
     // falling sizes let the short ones fill the lanes the long ones leave,
@@ -174,11 +176,18 @@ std::vector<std::optional<Digest>> shared_digests(const std::vector<std::vector<
     for (size_t i = alone; i < order.size(); i += kSetsPerTask)
         jobs.push_back({kernel, i, std::min(order.size(), i + kSetsPerTask)});
 
-    std::vector<std::optional<Digest>> digests(sets.size());
-    tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t j) {
-        LaneDriver(sets, order, digests, control, jobs[j].kernel).run(jobs[j].begin, jobs[j].end);
+    std::vector<SetDigest> digests(sets.size());
+    // Each vector holds a file open per lane: no more vectors at once than
+    // the open-file limit leaves room for.
+    const uint64_t spare = platform::open_file_limit() / 2;
+    const int vectors = static_cast<int>(std::clamp<uint64_t>(
+        spare / width, 1, static_cast<uint64_t>(std::max(1, tbb::info::default_concurrency()))));
+    tbb::task_arena(vectors).execute([&] {
+        tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t j) {
+            LaneDriver(sets, order, digests, control, jobs[j].kernel).run(jobs[j].begin, jobs[j].end);
+        });
     });
-    if (control.stopped()) return std::vector<std::optional<Digest>>(sets.size());
+    if (control.stopped()) return std::vector<SetDigest>(sets.size());
     return digests;
 }
 

@@ -19,10 +19,17 @@ struct DigestSource {
     FileFacts facts;
 };
 
+struct SetDigest {
+    std::optional<Digest> digest;  // none where no file of the set reads as it was
+    // The set's first files that no longer read as they were compared, and
+    // so are no longer known to hold the content.
+    size_t changed = 0;
+};
+
 // For each set, the digest of the content its files share, read from the
-// first of its files that still reads as it was; nullopt where none does.
-// Gives nothing (all nullopt) once `control` is cancelled.
-std::vector<std::optional<Digest>> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
-                                                  const ScanControl& control);
+// first of its files that still reads as it was. Gives no digests once
+// `control` is cancelled.
+std::vector<SetDigest> shared_digests(const std::vector<std::vector<DigestSource>>& sets,
+                                      const ScanControl& control);
 
 }  // namespace pelmora::duplicates

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <random>
 
+#include "duplicates/byte_comparison.hpp"
 #include "duplicates/sha256.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
@@ -112,6 +114,62 @@ TEST(IdenticalContent, ManyCopiesOfOneSizeBeyondTheFilesKeptOpen) {
     ASSERT_EQ(sets[0].members.size(), 299u);
     EXPECT_EQ(to_hex(sets[0].digest), one_shot_hex(bytes));
     EXPECT_EQ(sets[0].members[150].candidate, 151u);
+}
+
+// Under a low limit on open files (a desktop session's 1024 is no more
+// generous against as many reading threads as a large machine runs) every
+// copy still makes its set: the reading is sized by the limit, and a file
+// that could not be opened would silently leave its set.
+TEST(IdenticalContent, EveryCopyCountsUnderALowOpenFileLimit) {
+    TempDir dir;
+    constexpr int kSizes = 24, kCopies = 40;
+    std::vector<std::string> contents;
+    std::vector<Candidate> candidates;
+    for (int s = 0; s < kSizes; ++s) {
+        contents.push_back(random_bytes(3000 + 100 * static_cast<size_t>(s), 30 + static_cast<unsigned>(s)));
+        for (int c = 0; c < kCopies; ++c) {
+            fs::path path = dir / ("s" + std::to_string(s) + "_" + std::to_string(c));
+            write_bytes(path, contents.back());
+            candidates.push_back(candidate_of(path));
+        }
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 160);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_EQ(sets.size(), static_cast<size_t>(kSizes));
+    for (int s = 0; s < kSizes; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(sets[static_cast<size_t>(s)].members.size(), static_cast<size_t>(kCopies));
+        EXPECT_EQ(to_hex(sets[static_cast<size_t>(s)].digest),
+                  one_shot_hex(contents[static_cast<size_t>(s)]));
+    }
+}
+
+// Long files get their digest while compared, shorter ones afterwards: the
+// same digest of the content either way.
+TEST(IdenticalContent, DigestsOnEitherSideOfTheLengthDigestedWhileComparing) {
+    TempDir dir;
+    std::vector<std::string> contents;
+    std::vector<Candidate> candidates;
+    for (uint64_t size : {kDigestWhileComparing - 1, kDigestWhileComparing, kDigestWhileComparing + 4097}) {
+        contents.push_back(random_bytes(static_cast<size_t>(size), static_cast<unsigned>(size % 1000)));
+        for (int c = 0; c < 3; ++c) {
+            fs::path path = dir / (std::to_string(size) + "_" + std::to_string(c));
+            write_bytes(path, contents.back());
+            candidates.push_back(candidate_of(path));
+        }
+    }
+    auto sets = find_identical_content(candidates);
+    ASSERT_EQ(sets.size(), contents.size());
+    for (size_t s = 0; s < sets.size(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(sets[s].members.size(), 3u);
+        EXPECT_EQ(to_hex(sets[s].digest), one_shot_hex(contents[s]));
+    }
 }
 
 TEST(IdenticalContent, EmptyFilesFormOneSet) {

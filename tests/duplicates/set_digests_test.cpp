@@ -59,13 +59,15 @@ TEST(SetDigests, EachDigestIsThatOfItsContentWhateverIsReadBesideIt) {
     ASSERT_EQ(digests.size(), contents.size());
     for (size_t s = 0; s < contents.size(); ++s) {
         SCOPED_TRACE(s);
-        ASSERT_TRUE(digests[s].has_value());
-        EXPECT_EQ(to_hex(*digests[s]), hex_of(contents[s]));
+        ASSERT_TRUE(digests[s].digest.has_value());
+        EXPECT_EQ(to_hex(*digests[s].digest), hex_of(contents[s]));
+        EXPECT_EQ(digests[s].changed, 0u);
     }
 }
 
 // A file that changed since it was compared is not read for the digest: the
-// next file of its set is; a set of which none reads as it was has none.
+// next file of its set is, and the answer says how many of the first files
+// changed; a set of which none reads as it was has no digest.
 TEST(SetDigests, FilesChangedSinceTheComparisonGiveWayToTheNext) {
     struct Case {
         const char* what;
@@ -88,9 +90,10 @@ TEST(SetDigests, FilesChangedSinceTheComparisonGiveWayToTheNext) {
         }
         auto digests = shared_digests(fixture.sets, {});
         ASSERT_EQ(digests.size(), 1u);
-        EXPECT_EQ(digests[0].has_value(), c.named);
-        if (digests[0]) {
-            EXPECT_EQ(to_hex(*digests[0]), hex_of(bytes));
+        EXPECT_EQ(digests[0].digest.has_value(), c.named);
+        if (digests[0].digest) {
+            EXPECT_EQ(to_hex(*digests[0].digest), hex_of(bytes));
+            EXPECT_EQ(digests[0].changed, c.changed.size());
         }
     }
 }
@@ -102,7 +105,7 @@ TEST(SetDigests, GivesNoneOnceCancelled) {
     cancel.cancel();
     auto digests = shared_digests(fixture.sets, {.cancel = &cancel});
     ASSERT_EQ(digests.size(), 1u);
-    EXPECT_FALSE(digests[0].has_value());
+    EXPECT_FALSE(digests[0].digest.has_value());
 }
 
 }  // namespace
