@@ -9,7 +9,7 @@ same files. Before timing, the groups Pelmora finds are checked against the
 groups jdupes finds (as sets of paths).
 
 Every tool is timed on a warm page cache, then with the page cache dropped
-before each run (--cold-runs, 0 to leave it out; skipped with the reason where
+before each run, the tools taking turns run by run (--cold-runs, 0 to leave it out; skipped with the reason where
 the machine does not allow it). --compare BINARY times another Pelmora build
 beside this one in the same run (its groups are checked against jdupes too).
 
@@ -150,15 +150,14 @@ def main():
     what = f"{nfiles} files, {total / 1e6:.0f} MB"
     with tempfile.TemporaryDirectory() as cwd:
         timed = tools(home, roots, cwd, opts.compare)
-        results = [R.measure(label, argv, opts.runs, env=env, cwd=at) for label, argv, env, at in timed]
+        results = R.measure_in_turn(timed, opts.runs)
         R.report(f"duplicates, {what}, warm cache, {opts.runs} runs, {os.cpu_count()} cores", results)
         if opts.cold_runs > 0:
             why_not = R.can_drop_caches()
             if why_not:
                 print(f"\ncold cache: skipped, the page cache cannot be dropped here: {why_not}")
                 return
-            results = [R.measure(label, argv, opts.cold_runs, env=env, cwd=at, cold=True)
-                       for label, argv, env, at in timed]
+            results = R.measure_in_turn(timed, opts.cold_runs, cold=True)
             R.report(f"duplicates, {what}, cold cache (dropped before each run), {opts.cold_runs} runs, "
                      f"{os.cpu_count()} cores", results)
 

@@ -117,6 +117,28 @@ def measure(label, argv, runs, env=None, cwd=None, cold=False):
             "cpu": statistics.median(cpus), "rss_mib": max(peaks), "load": statistics.median(loads)}
 
 
+def measure_in_turn(timed, runs, cold=False):
+    """As measure() for each of `timed` ((label, argv, env, cwd) tuples), the tools taking turns
+    run by run, so that a machine growing busier or quieter during the measure weighs on every
+    tool alike instead of on whichever ran last."""
+    if not cold:
+        for _, argv, env, cwd in timed:
+            run_once(argv, env, cwd)
+    figures = [{"walls": [], "cpus": [], "peaks": [], "loads": []} for _ in timed]
+    for _ in range(runs):
+        for (_, argv, env, cwd), f in zip(timed, figures):
+            if cold:
+                drop_caches()
+            f["loads"].append(os.getloadavg()[0])
+            wall, cpu, peak = run_once(argv, env, cwd)
+            f["walls"].append(wall)
+            f["cpus"].append(cpu)
+            f["peaks"].append(peak)
+    return [{"label": label, "median": statistics.median(f["walls"]), "best": min(f["walls"]),
+             "cpu": statistics.median(f["cpus"]), "rss_mib": max(f["peaks"]), "load": statistics.median(f["loads"])}
+            for (label, _, _, _), f in zip(timed, figures)]
+
+
 def report(title, results):
     """One line per tool and Pelmora's ratios against each peer (the first entry is Pelmora).
 
