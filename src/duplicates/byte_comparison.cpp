@@ -17,11 +17,6 @@ constexpr size_t kChunkBytes = 65536;
 // other threads share.
 constexpr uint64_t kReportBytes = 1 << 20;
 
-// Files at least this long are announced to the kernel as read once in
-// order; shorter ones come in whole with its first read-ahead anyway, and the
-// call would cost more than it saves.
-constexpr uint64_t kAdviseFrom = 256 * 1024;
-
 struct Buffers {
     std::unique_ptr<char[]> lead{new char[kChunkBytes]};
     std::unique_ptr<char[]> other{new char[kChunkBytes]};
@@ -115,7 +110,8 @@ private:
             file.open = open_unchanged(*file.walked, file.facts);
             if (!file.open) return false;
         }
-        if (file.facts.size >= kAdviseFrom && file.counted < file.facts.size) file.open->advise_sequential(0);
+        if (file.facts.size >= kSequentialAdviceFrom && file.counted < file.facts.size)
+            file.open->advise_sequential(0);
         return true;
     }
 
@@ -148,7 +144,8 @@ private:
         if (!ensure_open(lead)) return Round::LeadFailed;
         const uint64_t size = files_[lead].facts.size;
         const bool digest_now = size >= kDigestWhileComparing;
-        Sha256 sha;
+        std::optional<Sha256> sha;
+        if (digest_now) sha.emplace();
         Buffers& buffers = thread_buffers();
         for (size_t begin = 1; begin < left.size(); begin += kComparedAtOnce) {
             // The first reading goes to the end whatever the others do, for the digest.
@@ -166,7 +163,7 @@ private:
                 std::span<char> lead_bytes(buffers.lead.get(), n);
                 std::span<char> other_bytes(buffers.other.get(), n);
                 if (!read(lead, done, lead_bytes)) return Round::LeadFailed;
-                if (digesting) sha.update(lead_bytes.data(), n);
+                if (digesting) sha->update(lead_bytes.data(), n);
                 std::erase_if(members, [&](Member& m) {
                     if (!read(m.position, done, other_bytes)) {
                         if (!m.own) --alike;
@@ -198,7 +195,7 @@ private:
         }
         const ReadFile& lead_file = files_[lead];
         if (!still_listed(*lead_file.walked, lead_file.facts)) return Round::LeadFailed;
-        if (digest_now) digest = sha.finish();
+        if (digest_now) digest = sha->finish();
         return Round::Done;
     }
 };

@@ -14,6 +14,11 @@ namespace pelmora::duplicates {
 // The metadata read from an open file (birth time included).
 using FileFacts = platform::FileStat;
 
+// Files at least this long are announced to the kernel as read once in
+// order (ContentFile::advise_sequential); shorter ones come in whole with its
+// first read-ahead anyway, and the call would cost more than it saves.
+inline constexpr uint64_t kSequentialAdviceFrom = 256 * 1024;
+
 // Whether a symbolic link as the path's last component is followed.
 enum class LastLink : uint8_t { Refuse, Follow };
 

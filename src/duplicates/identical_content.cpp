@@ -96,10 +96,9 @@ public:
     }
 
 private:
-    // The sets with their SHA-256; a set none of whose files still reads as
-    // it was is dropped.
-    // Files found changed on the way leave their set, and a set left with
-    // fewer than two files is no set.
+    // The sets with their SHA-256. Files found changed on the way leave their
+    // set; a set none of whose files still reads as it was, or left with
+    // fewer than two files, is dropped.
     std::vector<IdenticalSet> named(std::vector<Found> found) const {
         if (control_.stopped()) return {};
         std::vector<size_t> undigested;
@@ -255,7 +254,7 @@ private:
                              .facts = unit->facts,
                              .open = std::move(unit->open),
                              .counted = unit->counted});
-            if (unit->open.has_value()) unit->open.reset();
+            unit->open.reset();
         }
         std::vector<EqualFiles> equal = split_by_bytes(files, control_, seam_);
         for (size_t f = 0; f < files.size(); ++f) {

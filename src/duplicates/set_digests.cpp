@@ -16,12 +16,9 @@ namespace {
 
 constexpr size_t kChunkBytes = 65536;
 
-// Sets given to one vector of lanes: enough that a lane whose file ends
-// finds the next file at once, few enough that every core gets a share.
+// Sets given to one vector of lanes at least: enough that a lane whose file
+// ends finds the next file at once.
 constexpr size_t kSetsPerTask = 64;
-
-// Files at least this long are announced to the kernel as read once in order.
-constexpr uint64_t kAdviseFrom = 256 * 1024;
 
 std::span<char> thread_buffer() {
     thread_local std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
@@ -110,7 +107,7 @@ private:
             const DigestSource& s = source(w);
             w.in = open_unchanged(*s.walked, s.facts);
             if (!w.in) continue;
-            if (s.facts.size >= kAdviseFrom) w.in->advise_sequential(0);
+            if (s.facts.size >= kSequentialAdviceFrom) w.in->advise_sequential(0);
             w.done = 0;
             w.ended = false;
             lanes_.start(lane);
@@ -161,9 +158,9 @@ std::vector<SetDigest> shared_digests(const std::vector<std::vector<DigestSource
     // running for it alone: it is hashed on its own, where one stream runs at
     // full speed.
     const Sha256Kernel kernel = best_sha256_kernel();
-    const size_t width = Sha256Lanes(kernel).width();
-    const uint64_t lanes_in_all =
-        width * static_cast<uint64_t>(std::max(1, tbb::info::default_concurrency()));
+    const size_t width = sha256_lane_width(kernel);
+    const size_t threads = static_cast<size_t>(std::max(1, tbb::info::default_concurrency()));
+    const uint64_t lanes_in_all = width * threads;
     size_t alone = 0;
     while (width > 1 && alone < order.size() && size_of(order[alone]) > total / lanes_in_all) ++alone;
 
@@ -173,15 +170,17 @@ std::vector<SetDigest> shared_digests(const std::vector<std::vector<DigestSource
     };
     std::vector<Job> jobs;
     for (size_t i = 0; i < alone; ++i) jobs.push_back({Sha256Kernel::kSingle, i, i + 1});
-    for (size_t i = alone; i < order.size(); i += kSetsPerTask)
-        jobs.push_back({kernel, i, std::min(order.size(), i + kSetsPerTask)});
+    // Each vector's buffers (two chunks a lane) are made once per job: a few
+    // jobs a thread balance the load without making them over and over.
+    const size_t per_job = std::max(kSetsPerTask, (order.size() - alone) / (4 * threads));
+    for (size_t i = alone; i < order.size(); i += per_job)
+        jobs.push_back({kernel, i, std::min(order.size(), i + per_job)});
 
     std::vector<SetDigest> digests(sets.size());
     // Each vector holds a file open per lane: no more vectors at once than
     // the open-file limit leaves room for.
     const uint64_t spare = platform::open_file_limit() / 2;
-    const int vectors = static_cast<int>(std::clamp<uint64_t>(
-        spare / width, 1, static_cast<uint64_t>(std::max(1, tbb::info::default_concurrency()))));
+    const int vectors = static_cast<int>(std::clamp<uint64_t>(spare / width, 1, threads));
     tbb::task_arena(vectors).execute([&] {
         tbb::parallel_for(size_t{0}, jobs.size(), [&](size_t j) {
             LaneDriver(sets, order, digests, control, jobs[j].kernel).run(jobs[j].begin, jobs[j].end);

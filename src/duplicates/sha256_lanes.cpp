@@ -16,7 +16,9 @@ constexpr size_t kLaneCapacity = 2 * kChunk;
 // Room past the capacity for the final padding (at most 72 bytes).
 constexpr size_t kLaneStride = kLaneCapacity + 128;
 
-size_t width_of(Sha256Kernel kernel) {
+}  // namespace
+
+size_t sha256_lane_width(Sha256Kernel kernel) {
     switch (kernel) {
         case Sha256Kernel::kAvx512:
             return 16;
@@ -27,8 +29,6 @@ size_t width_of(Sha256Kernel kernel) {
     }
     return 1;
 }
-
-}  // namespace
 
 bool sha256_kernel_supported(Sha256Kernel kernel) {
     switch (kernel) {
@@ -58,7 +58,7 @@ struct Sha256Lanes::State {
 
 Sha256Lanes::Sha256Lanes(Sha256Kernel kernel)
     : kernel_(sha256_kernel_supported(kernel) ? kernel : Sha256Kernel::kSingle),
-      width_(width_of(kernel_)),
+      width_(sha256_lane_width(kernel_)),
       lanes_(width_) {
     if (kernel_ == Sha256Kernel::kSingle) {
         single_.resize(width_);

@@ -33,6 +33,8 @@ enum class Sha256Kernel { kAvx512, kAvx2, kSingle };
 bool sha256_kernel_supported(Sha256Kernel kernel);
 // The widest kernel this processor runs.
 Sha256Kernel best_sha256_kernel();
+// Messages a kernel hashes at once (1 for kSingle).
+size_t sha256_lane_width(Sha256Kernel kernel);
 
 class Sha256Lanes {
 public:

@@ -36,12 +36,6 @@ void answer_json(httplib::Response& res, int status, const Json& body) {
     res.set_content(json_text(body), "application/json");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(error_body(why), "application/json");
-}
-
 // For a request whose body is left unread: the connection ends after the
 // answer, so the rest of the body is never taken for a request.
 void refuse_and_close(httplib::Response& res, int status, const std::string& why) {

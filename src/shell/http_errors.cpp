@@ -1,11 +1,19 @@
 #include "shell/http_errors.hpp"
 
+#include <httplib.h>
+
 #include "base/reply.hpp"
 
 namespace pelmora::shell {
 
 std::string error_body(const std::string& why) {
     return Json{{"ok", false}, {"error", why}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void refuse(httplib::Response& res, int status, const std::string& why) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(error_body(why), "application/json");
 }
 
 const char* status_phrase(int status) {

@@ -4,9 +4,16 @@
 #include <cstddef>
 #include <string>
 
+namespace httplib {
+struct Response;
+}
+
 namespace pelmora::shell {
 
 std::string error_body(const std::string& why);
+
+// Answers `status` with the JSON refusal; nothing of it may be kept.
+void refuse(httplib::Response& res, int status, const std::string& why);
 
 // The status line's phrase ("Not Found") for the statuses the server sends.
 const char* status_phrase(int status);

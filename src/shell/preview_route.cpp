@@ -11,11 +11,6 @@ namespace {
 
 constexpr const char* kTarget = "pelmora_lib::shell";
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
-    res.status = status;
-    res.set_content(error_body(why), "application/json");
-}
-
 }  // namespace
 
 void answer_preview(const httplib::Request& req, httplib::Response& res) {
