@@ -29,7 +29,7 @@ bool cancel_through_registry(const std::string& scan_id) {
     bool cancelled = false;
     handle_command(
         "cancel_scan", Json{{"scanId", scan_id}}, CallContext{},
-        [&cancelled](Reply r) { cancelled = r && r->is_boolean() && r->get<bool>(); },
+        [&cancelled](const Reply& r) { cancelled = r.has_value() && r->is_boolean() && r->get<bool>(); },
         [](std::function<void()> job) { job(); });
     return cancelled;
 }

@@ -58,15 +58,32 @@ public:
 
 }  // namespace pelmora::logging
 
-#ifndef PELMORA_SOURCE_PREFIX_LEN
-#define PELMORA_SOURCE_PREFIX_LEN 0
-#endif
+namespace pelmora::logging {
+
+// Where the project-relative part of a source path starts: at its last "src/"
+// or "tests/" component. The compiler may be given an absolute path or, under
+// a compiler cache that shares results between checkouts, one relative to the
+// build folder; records name the file the same way either way.
+constexpr std::size_t source_offset(std::string_view file) {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (i > 0 && file[i - 1] != '/') continue;
+        std::string_view rest = file.substr(i);
+        if (rest.starts_with("src/") || rest.starts_with("tests/")) offset = i;
+    }
+    return offset;
+}
+
+}  // namespace pelmora::logging
 
 #define PELMORA_LOG_AT(lvl, target, msg, ...)                                                    \
     do {                                                                                         \
         if (::pelmora::logging::enabled((lvl), (target)))                                        \
-            ::pelmora::logging::write((lvl), (target), __FILE__ + PELMORA_SOURCE_PREFIX_LEN,     \
-                                      __LINE__, (msg), {__VA_ARGS__});                           \
+            ::pelmora::logging::write(                                                           \
+                (lvl), (target),                                                                 \
+                __FILE__ + std::integral_constant<std::size_t,                                   \
+                                                  ::pelmora::logging::source_offset(__FILE__)>::value, \
+                __LINE__, (msg), {__VA_ARGS__});                                                 \
     } while (0)
 
 // LOG_INFO("pelmora_lib::junk", fmt::format("Found {} items", n), {"count", n});

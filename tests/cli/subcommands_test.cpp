@@ -234,6 +234,21 @@ int wait_bounded(pid_t pid) {
     return -1;
 }
 
+// Waits (up to a minute) until the process has a file below `folder` open:
+// its scan is under way, so its stop handling is in place.
+bool wait_until_reading(pid_t pid, const fs::path& folder) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int i = 0; i < 6000; ++i) {
+        std::error_code ec;
+        for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code link_ec;
+            if (fs::read_symlink(it->path(), link_ec).parent_path() == folder) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST(CtrlC, StopsALongScanWithNothingPrinted) {
     FixtureHome fx;
     // Two sparse files of equal size: comparing them reads many gigabytes of
@@ -257,7 +272,7 @@ TEST(CtrlC, StopsALongScanWithNothingPrinted) {
         TempDir io;
         pid_t pid = start_pelmora(c.args, fx, io);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        EXPECT_TRUE(wait_until_reading(pid, big)) << c.args.back();
         kill(pid, SIGINT);
         EXPECT_EQ(wait_bounded(pid), c.exit_code) << c.args.back();
         EXPECT_EQ(read_text(io / "out"), "");

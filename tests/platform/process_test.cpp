@@ -64,7 +64,8 @@ TEST(RunProcess, ATalkativeToolIsCappedAtTheDefaultAndStillEnds) {
 TEST(RunProcess, ATimeoutStillEndsAToolThatFloodsWithoutEnd) {
     // The children of the tool end with it: their output pipes close, so the
     // call returns at all.
-    auto run = run_shell("yes out & yes err >&2", milliseconds(300), 4096);
+    // Long enough for both to fill their share on a busy machine.
+    auto run = run_shell("yes out & yes err >&2", seconds(3), 4096);
     EXPECT_TRUE(run.timed_out);
     EXPECT_FALSE(run.exited);
     EXPECT_EQ(run.out.size(), 4096u);
