@@ -22,6 +22,7 @@
 #include "overview/directory_scan.hpp"
 #include "overview/disk_info.hpp"
 #include "overview/home_breakdown.hpp"
+#include "overview/unreadable_fields.hpp"
 #include "permissions/access_probe.hpp"
 
 namespace pelmora {
@@ -47,8 +48,10 @@ Reply file_scan(const std::optional<std::string>& scan_id, const char* kind, boo
                 if (sink) sink(std::string(disk_explorer::kScanProgressEvent), payload);
             });
         }
-        Reply answer = body(ScanControl{&token, progress ? &*progress : nullptr});
+        UnreadableFolders unreadable;
+        Reply answer = body(ScanControl{&token, progress ? &*progress : nullptr, &unreadable});
         if (progress && !token.cancelled()) progress->finish();
+        if (answer && answer->is_object()) overview::add_unreadable_fields(*answer, unreadable.summary());
         return answer;
     });
 }

@@ -14,6 +14,7 @@
 
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
+#include "base/unreadable_folders.hpp"
 
 namespace pelmora {
 
@@ -106,6 +107,8 @@ private:
 struct ScanControl {
     const CancelToken* cancel = nullptr;
     FileScanProgress* progress = nullptr;
+    // Where the scan's walks count the folders they could not read.
+    UnreadableFolders* unreadable = nullptr;
 
     bool stopped() const { return cancelled(cancel); }
     void file_seen(std::string_view path) const {

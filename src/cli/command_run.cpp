@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <future>
 
 #include "app/registry.hpp"
 #include "app/runtime.hpp"
 #include "base/json_write.hpp"
 #include "cli/stop_signals.hpp"
+#include "cli/unreadable_warning.hpp"
 #include "logging/sink.hpp"
 
 namespace pelmora::cli {
@@ -36,6 +38,7 @@ std::optional<Reply> run_command(std::string_view name, const Json& args, const 
     runtime::wait_idle();
     stop_on_signal(std::nullopt);
     logging::flush_logging();
+    if (reply) std::fputs(unreadable_warning(*reply).c_str(), stderr);
     return reply;
 }
 

@@ -29,7 +29,9 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
 
     auto planned = plan_scan(args, env);
     if (!planned) return fail(planned.error());
-    const ScanPlan& plan = *planned;
+    ScanPlan& plan = *planned;
+    UnreadableFolders unreadable;
+    plan.rules.unreadable = &unreadable;
 
     VisitedFolders visited;
     VisitedFolders* dedup = plan.rules.dedup_folders ? &visited : nullptr;
@@ -66,6 +68,7 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
     result.total_size = counts.bytes;
     result.total_files = counts.files;
     result.total_folders = counts.folders;
+    result.unreadable = unreadable.summary();
     LOG_INFO(kLogTarget, "Disk explorer scan complete", {"total_size_bytes", counts.bytes},
              {"total_files", counts.files}, {"total_folders", counts.folders});
     return result;

@@ -79,6 +79,7 @@ ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, Vi
     options.parallel = true;
     options.skipped_mounts = &rules.skipped_mounts;
     options.cancel = cancel;
+    options.unreadable = rules.unreadable;
     auto walked = platform::walk_tree(path, options, MeasureVisitor(rules, path, bundle, &tracker));
 
     ItemNode item;

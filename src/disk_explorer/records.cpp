@@ -1,5 +1,7 @@
 #include "disk_explorer/records.hpp"
 
+#include "overview/unreadable_fields.hpp"
+
 namespace pelmora::disk_explorer {
 
 void to_json(Json& j, const DiskVolume& v) {
@@ -22,6 +24,7 @@ void to_json(Json& j, const ExplorerResult& r) {
              {"total_size", r.total_size},
              {"total_files", r.total_files},
              {"total_folders", r.total_folders}};
+    overview::add_unreadable_fields(j, r.unreadable);
 }
 
 void to_json(Json& j, const ScanProgress& p) {

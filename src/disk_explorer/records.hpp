@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/reply.hpp"
+#include "base/unreadable_folders.hpp"
 
 namespace pelmora::disk_explorer {
 
@@ -35,6 +36,7 @@ struct ExplorerResult {
     uint64_t total_size = 0;
     uint64_t total_files = 0;
     uint64_t total_folders = 0;
+    UnreadableSummary unreadable;
 };
 
 struct ScanProgress {

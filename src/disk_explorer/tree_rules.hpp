@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unreadable_folders.hpp"
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/records.hpp"
 #include "platform/mounts.hpp"
@@ -38,6 +39,8 @@ struct TreeRules {
     // Mount points left out entirely: virtual, network and other non-disk
     // file systems, and in the whole-disk modes every other file system.
     platform::NonDiskMounts skipped_mounts;
+    // Where folders that could not be read are counted; null: not counted.
+    UnreadableFolders* unreadable = nullptr;
 };
 
 enum class EntryKind : uint8_t { File, Folder, Bundle };

@@ -83,7 +83,7 @@ std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bo
                 }
                 return hit;
             },
-            large_files::FileLinks::Listed, control.cancel);
+            large_files::FileLinks::Listed, control.cancel, control.unreadable);
         if (all.empty()) {
             all = std::move(found);
         } else {

@@ -99,6 +99,7 @@ void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry
     options.file_stat = platform::StatDetail::Basic;
     options.parallel = false;
     options.cancel = control.cancel;
+    options.unreadable = control.unreadable;
     auto no_descent = [](const WalkEntry&) { return false; };
     auto pick = [&](const WalkEntry& child) -> std::optional<JunkItem> {
         // Held by a more specific location (maybe another category's): listed there.

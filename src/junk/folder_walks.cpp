@@ -31,6 +31,7 @@ platform::WalkOptions walk_to_depth(int max_depth, const ScanControl& control) {
     options.dir_stat = platform::StatDetail::None;
     options.follow_links = false;
     options.cancel = control.cancel;
+    options.unreadable = control.unreadable;
     return options;
 }
 

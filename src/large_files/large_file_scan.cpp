@@ -131,7 +131,7 @@ Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, cons
     std::vector<Found> found;
     for (const std::string& root : *roots) {
         std::vector<Found> more =
-            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel);
+            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel, control.unreadable);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     if (control.stopped()) return fail(std::string(kScanCancelledError));

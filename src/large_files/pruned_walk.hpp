@@ -25,10 +25,12 @@ enum class FileLinks : uint8_t { Listed, LeftOut };
 // when it is one) that `pruned(entry)` keeps, and collects the values it
 // gives, in the order of a sequential depth-first walk. `pruned` also sees the
 // root, as an entry of depth 0. Both may run on several threads at once. A
-// cancelled `cancel` ends the walk early with what was found so far.
+// cancelled `cancel` ends the walk early with what was found so far; folders
+// that could not be read are counted in `unreadable` when given.
 template <class T, class Pruned, class Pick>
 std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick,
-                             FileLinks links = FileLinks::Listed, const CancelToken* cancel = nullptr) {
+                             FileLinks links = FileLinks::Listed, const CancelToken* cancel = nullptr,
+                             UnreadableFolders* unreadable = nullptr) {
     using platform::EntryType;
     using platform::WalkEntry;
     std::string_view root_path = root.native();
@@ -66,6 +68,7 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     options.follow_links = with_links;
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = cancel;
+    options.unreadable = unreadable;
     return platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
 }
 

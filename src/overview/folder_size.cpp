@@ -32,6 +32,7 @@ FolderSize get_directory_size(const std::filesystem::path& path, const ScanContr
     options.follow_links = false;
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = control.cancel;
+    options.unreadable = control.unreadable;
     return platform::walk_tree(path, options, FolderSizeVisitor{control}).acc;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dir_walk.hpp"
 
+#include <cerrno>
 #include <limits.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -15,6 +16,13 @@
 
 namespace pelmora::platform::detail {
 namespace {
+
+// A failed open or listing that means the folder could not be read, rather
+// than that it went away or stopped being a folder meanwhile.
+bool is_unreadable_error(int error) {
+    return error != 0 && error != ENOENT && error != ENOTDIR && error != ELOOP;
+}
+
 
 // Folder descriptors one walking thread keeps open (at most; fewer when many
 // threads walk, so a walk holds about kDescriptorBudget at once). Deeper
@@ -181,6 +189,7 @@ private:
         --f.subdirs_left;
         UniqueFd cfd;
         if (f.fd) cfd = open_dir_at(f.fd.get(), name.c_str(), false);
+        if (!cfd && w_.opt.unreadable && is_unreadable_error(errno)) w_.opt.unreadable->add(path_);
         if (!cfd) {
             void* empty = w_.ops.make();
             w_.ops.child(vis(), f.cur, empty, e, false);
@@ -318,7 +327,10 @@ private:
             }
             path_.resize(base);
         }
-        if (reader.error() != 0) f.node->listed = false;
+        if (reader.error() != 0) {
+            f.node->listed = false;
+            if (w_.opt.unreadable && is_unreadable_error(reader.error())) w_.opt.unreadable->add(path_);
+        }
     }
 
     bool is_skipped(std::string_view name) {
@@ -417,6 +429,7 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
     }
     UniqueFd fd = open_dir(root, options.follow_root_link);
     if (!fd) {
+        if (options.unreadable && is_unreadable_error(errno)) options.unreadable->add(root_text);
         kind = WalkRoot::Unlistable;
         return ops.make();
     }

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "base/cancel_token.hpp"
+#include "base/unreadable_folders.hpp"
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
@@ -78,6 +79,9 @@ struct WalkOptions {
     // Once cancelled, no further entry is read or reported and the walk
     // unwinds; its result then holds only part of the tree.
     const CancelToken* cancel = nullptr;
+    // Where folders that could not be opened or listed completely (the root
+    // included) are counted and named; null: not recorded.
+    UnreadableFolders* unreadable = nullptr;
 };
 
 // One entry as the visitor sees it; the views are valid only during the call.

@@ -40,7 +40,8 @@ TEST_F(JunkCommand, AnswersTheScanResultWithDockerLast) {
     auto run = call();
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto answer = OrderedJson::parse(run.out);
-    EXPECT_EQ(keys(answer), (std::vector<std::string>{"categories", "total_size", "total_files"}));
+    EXPECT_EQ(keys(answer), (std::vector<std::string>{"categories", "total_size", "total_files",
+                                                     "unreadable_folder_count", "unreadable_folders"}));
     const auto& categories = answer["categories"];
     ASSERT_EQ(categories.size(), 7u);
     const auto& first = categories[0];
@@ -115,6 +116,11 @@ TEST(JunkCommandPermissions, UnreadableFoldersContributeNothing) {
     EXPECT_EQ(first["id"], "user_cache");
     ASSERT_EQ(first["items"].size(), 1u);
     EXPECT_EQ(first["items"][0]["name"], "readable");
+    // What could not be read is counted and named, not passed off as nothing.
+    EXPECT_EQ(answer["unreadable_folder_count"], 3);
+    EXPECT_EQ(answer["unreadable_folders"],
+              OrderedJson::array({(home / ".Trash").string(), (home / "Library/Application Support/App").string(),
+                                  (home / "Library/Caches/locked").string()}));
 }
 
 }  // namespace

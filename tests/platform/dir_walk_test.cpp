@@ -364,7 +364,9 @@ TEST(DirWalk, TenThousandLevelChainWithFewDescriptors) {
     remove_chain(tmp.path());
 }
 
-TEST(DirWalk, UnreadableFolderIsSkipped) {
+// Skipped, and counted and named where the options ask: the folder below
+// the root and, walked on its own, the root itself.
+TEST(DirWalk, UnreadableFolderIsSkippedAndCounted) {
     TempDir tmp;
     write_file(tmp / "t" / "ok", 10);
     write_file(tmp / "t" / "locked" / "secret", 99);
@@ -373,11 +375,19 @@ TEST(DirWalk, UnreadableFolderIsSkipped) {
     fs::permissions(tmp / "t" / "ok", fs::perms::all);
     fs::permissions(tmp / "t" / "locked", fs::perms::none);
     auto walk = [&] {
-        WalkOptions o;
-        o.parallel = false;  // the forked child has no thread pool
-        auto r = walk_tree(tmp / "t", o, EventVisitor{});
         std::string out;
-        for (const auto& ev : r.acc) out += ev + "\n";
+        for (const fs::path& root : {tmp / "t", tmp / "t" / "locked"}) {
+            UnreadableFolders unreadable;
+            WalkOptions o;
+            o.parallel = false;  // the forked child has no thread pool
+            o.unreadable = &unreadable;
+            auto r = walk_tree(root, o, EventVisitor{});
+            for (const auto& ev : r.acc) out += ev + "\n";
+            const UnreadableSummary summary = unreadable.summary();
+            out += "unreadable " + std::to_string(summary.count);
+            for (const auto& path : summary.paths) out += " " + path;
+            out += "\n";
+        }
         return out;
     };
     std::string root = (tmp / "t").string();
@@ -393,6 +403,16 @@ TEST(DirWalk, UnreadableFolderIsSkipped) {
     EXPECT_NE(out.find("file " + root + "/ok 1 10\n"), std::string::npos) << out;
     EXPECT_NE(out.find(expected_unlisted), std::string::npos) << out;
     EXPECT_EQ(out.find("secret"), std::string::npos) << out;
+    EXPECT_NE(out.find("unreadable 1 " + root + "/locked\nunreadable 1 " + root + "/locked\n"), std::string::npos)
+        << out;
+}
+
+TEST(UnreadableFoldersCollector, NamesTheFirstFewByPathAndCountsEachOnce) {
+    UnreadableFolders unreadable;
+    for (const char* path : {"/h/g", "/h/a", "/h/f", "/h/b", "/h/e", "/h/c", "/h/d", "/h/a"}) unreadable.add(path);
+    const UnreadableSummary summary = unreadable.summary();
+    EXPECT_EQ(summary.count, 7u);
+    EXPECT_EQ(summary.paths, (std::vector<std::string>{"/h/a", "/h/b", "/h/c", "/h/d", "/h/e"}));
 }
 
 TEST(DirEntries, ListingAndMetadataPrimitives) {

@@ -1,0 +1,14 @@
+#include "overview/unreadable_fields.hpp"
+
+#include "platform/text.hpp"
+
+namespace pelmora::overview {
+
+void add_unreadable_fields(Json& answer, const UnreadableSummary& unreadable) {
+    Json paths = Json::array();
+    for (const std::string& path : unreadable.paths) paths.push_back(platform::lossy_utf8(path));
+    answer["unreadable_folder_count"] = unreadable.count;
+    answer["unreadable_folders"] = std::move(paths);
+}
+
+}  // namespace pelmora::overview
