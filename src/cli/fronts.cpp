@@ -1,9 +1,9 @@
 #include "cli/fronts.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -235,9 +235,9 @@ std::optional<int> Fronts::refuse_options_naming_files(std::span<const std::stri
     // no option names the subcommand.
     auto named = std::ranges::find_if(words, [](const std::string& w) { return !w.starts_with("-"); });
     if (named == words.end()) return std::nullopt;
-    const bool takes_paths = std::ranges::any_of(
-        std::initializer_list<const CLI::App*>{o.clean, o.dupes, o.large, o.usage},
-        [&](const CLI::App* sub) { return sub->check_name(*named); });
+    const bool takes_paths =
+        std::ranges::any_of(std::initializer_list<const CLI::App*>{o.clean, o.dupes, o.large, o.usage},
+                            [&](const CLI::App* sub) { return sub->check_name(*named); });
     if (!takes_paths) return std::nullopt;
     std::optional<std::string> word = option_naming_a_file(words);
     if (!word) return std::nullopt;
@@ -268,8 +268,9 @@ std::optional<int> Fronts::run() {
             for (const std::string& d : o.dirs) roots.push_back(absolute_path(d));
             args["roots"] = roots;
         }
-        return run_front(o, "scan_duplicate_files", with_min(args), true,
-                         [](const Json& answer) { return duplicates_text(answer); }, duplicates_csv);
+        return run_front(
+            o, "scan_duplicate_files", with_min(args), true,
+            [](const Json& answer) { return duplicates_text(answer); }, duplicates_csv);
     }
     if (o.large->parsed()) {
         Json args = Json::object();

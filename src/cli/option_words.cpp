@@ -9,7 +9,8 @@ namespace pelmora::cli {
 bool reads_as_option(std::string_view word) {
     auto may_start_a_name = [](char c) { return c != '-' && c != '!' && c != ' ' && c != '\n'; };
     if (word.size() > 2 && word.starts_with("--")) return may_start_a_name(word[2]);
-    if (word.size() > 1 && word[0] == '-') return may_start_a_name(word[1]) && !(word[1] >= '0' && word[1] <= '9');
+    if (word.size() > 1 && word[0] == '-')
+        return may_start_a_name(word[1]) && !(word[1] >= '0' && word[1] <= '9');
     return false;
 }
 

@@ -1,9 +1,9 @@
 #include "logging/record_line.hpp"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "base/control_escape.hpp"
 
@@ -52,8 +52,7 @@ void append_fields(std::string& out, const std::vector<Field>& fields, bool colo
         if (color) out += kItalic;
         out += f.name;
         if (color) out += kReset;
-        if (color) out += fmt::format("{}={}", kDim, kReset);
-        else out += '=';
+        out += color ? fmt::format("{}={}", kDim, kReset) : std::string("=");
         append_escaped(out, f.value);
     }
 }

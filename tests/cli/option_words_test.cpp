@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "cli/option_words.hpp"
+
+#include <gtest/gtest.h>
 
 namespace pelmora::cli {
 namespace {
@@ -12,9 +12,9 @@ TEST(OptionWords, ReadAsOptionsAsTheParserReadsThem) {
         const char* word;
         bool option;
     } cases[] = {
-        {"-y", true},        {"--permanent", true}, {"--depth=2", true}, {"-yv", true},
-        {"-", false},        {"--", false},         {"-5", false},       {"-1.5G", false},
-        {"---x", false},     {"a", false},          {"./-y", false},     {"", false},
+        {"-y", true},    {"--permanent", true}, {"--depth=2", true}, {"-yv", true},
+        {"-", false},    {"--", false},         {"-5", false},       {"-1.5G", false},
+        {"---x", false}, {"a", false},          {"./-y", false},     {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(reads_as_option(c.word), c.option) << c.word;
 }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -269,15 +269,21 @@ TEST(Clean, AnOptionThatAlsoNamesAFileHereIsRefused) {
 TEST(Clean, AMissingPathIsAFailureReportedPerPath) {
     FixtureHome fx;
     const std::string missing = fx.at("Documents/gone.txt");
-    const std::string missing_line = "pelmora: could not remove " + missing + ": No such file or directory (os error 2)\n";
+    const std::string missing_line =
+        "pelmora: could not remove " + missing + ": No such file or directory (os error 2)\n";
     struct Case {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
         {{"clean", "--yes", missing}, ""},
-        {{"clean", missing}, ""},  // nothing to ask about, so no call for --yes
+        {{"clean", missing}, ""},                             // nothing to ask about, so no call for --yes
         {{"clean", "--yes", "--permanent", "gone.txt"}, ""},  // relative: named as the absolute path
-        {{"clean", "--yes", "--json", missing}, Json{{"deleted_count", 0}, {"deleted_size", 0}, {"failed", {missing + ": No such file or directory (os error 2)"}}}.dump() + "\n"},
+        {{"clean", "--yes", "--json", missing},
+         Json{{"deleted_count", 0},
+              {"deleted_size", 0},
+              {"failed", {missing + ": No such file or directory (os error 2)"}}}
+                 .dump() +
+             "\n"},
     };
     for (const Case& c : cases) {
         RunResult r = fx.run(c.args, fx.home / "Documents");

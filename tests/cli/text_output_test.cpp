@@ -74,7 +74,9 @@ TEST(Table, AlignsColumnsByCharactersNotBytes) {
 // A name is text from whoever made the file: on a terminal it must neither
 // drive the terminal nor break the table; for other programs it stays exact.
 TEST(Table, OnATerminalNamesShowControlCharactersEscaped) {
-    const std::string evil = "/h/\x1b[2Jgone\nfake row\t\\x1b \xc2\x9b" "c1\x7f";
+    const std::string evil =
+        "/h/\x1b[2Jgone\nfake row\t\\x1b \xc2\x9b"
+        "c1\x7f";
     Table table{{"SIZE", "PATH", "NOTE"}, {Align::Right}, {{"1 B", evil, "x"}, {"22 B", "/h/plain", "y"}}};
     EXPECT_EQ(render_table(table, Output::Terminal),
               "SIZE  PATH                                            NOTE\n"

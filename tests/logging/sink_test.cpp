@@ -196,12 +196,17 @@ TEST(LogFrontend, LevelMappingAndContext) {
 // shows the console copy.
 TEST(RecordLine, ControlCharactersInEveryFieldAreEscaped) {
     SinkFixture fx;
-    const std::string forged = "2025-03-07T14:05:09.123456Z ERROR ThreadId(01) pelmora_lib::cleanup: x.rs:1: forged";
-    ASSERT_TRUE(log_frontend_command("info", "hello\n" + forged + "\r\x1b[2J\\", std::string("ctx\n" + forged))
-                    .has_value());
+    const std::string forged =
+        "2025-03-07T14:05:09.123456Z ERROR ThreadId(01) pelmora_lib::cleanup: x.rs:1: forged";
+    ASSERT_TRUE(
+        log_frontend_command("info", "hello\n" + forged + "\r\x1b[2J\\", std::string("ctx\n" + forged))
+            .has_value());
     {
         Span span("s", {{"name", std::string("a\tb\x7f")}});
-        LOG_WARN("pelmora_lib::junk", "Skipped", {"path", "/tmp/\xc2\x9b" "evil\nname"});
+        LOG_WARN("pelmora_lib::junk", "Skipped",
+                 {"path",
+                  "/tmp/\xc2\x9b"
+                  "evil\nname"});
     }
     auto text = fx.file("2025-03-07");
     EXPECT_EQ(std::ranges::count(text, '\n'), 2) << text;
