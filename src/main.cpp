@@ -1,9 +1,9 @@
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <CLI/CLI.hpp>
+#include <vector>
 
 #include "app/identity.hpp"
 #include "app/startup.hpp"
@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     cli.footer("Run without a subcommand to open the window (or browser mode when there is no display).\n"
                "See `pelmora SUBCOMMAND --help` and man pelmora.");
 
+    // Before parsing, which would already act on such a word as an option.
+    if (auto refused = fronts.refuse_options_naming_files(std::vector<std::string>(argv + 1, argv + argc)))
+        return *refused;
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

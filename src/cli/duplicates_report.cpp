@@ -4,14 +4,14 @@
 
 namespace pelmora::cli {
 
-std::string duplicates_text(const Json& answer) {
+std::string duplicates_text(const Json& answer, Output output) {
     std::string out;
     for (const Json& group : list_at(answer, "groups")) {
         const Json& files = list_at(group, "files");
         out += std::to_string(count_at(group, "file_count")) + " copies of " +
                size_text(count_at(group, "size")) + ", " + size_text(count_at(group, "wasted_space")) +
-               " reclaimable: " + text_at(group, "preview_name") + "\n";
-        for (const Json& file : files) out += "  " + text_at(file, "path") + "\n";
+               " reclaimable: " + shown(text_at(group, "preview_name"), output) + "\n";
+        for (const Json& file : files) out += "  " + shown(text_at(file, "path"), output) + "\n";
         out += "\n";
     }
     const uint64_t groups = count_at(answer, "total_groups");

@@ -1,6 +1,8 @@
 #include "cli/fronts.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,11 +11,14 @@
 
 #include "cli/command_run.hpp"
 #include "cli/json_fields.hpp"
+#include "cli/option_words.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/reports.hpp"
 #include "cli/size_text.hpp"
 #include "cli/stop_signals.hpp"
+#include "cli/terminal_text.hpp"
 #include "platform/console.hpp"
+#include "platform/os_error.hpp"
 
 namespace pelmora::cli {
 
@@ -38,8 +43,9 @@ std::string absolute_path(const std::string& given) {
     return text;
 }
 
+// Messages carry paths, which on a terminal show their control characters escaped.
 void print_error(const std::string& message) {
-    std::cerr << "pelmora: " << message << "\n";
+    std::cerr << "pelmora: " << shown(message, output_of(stderr)) << "\n";
 }
 
 }  // namespace
@@ -115,7 +121,8 @@ std::optional<int> refuse_unconfirmed(const FrontOptions& o, const std::vector<s
     }
     std::fprintf(stderr, "%s these %zu item%s?\n", to_trash ? "Move to the Trash" : "Delete permanently",
                  paths.size(), paths.size() == 1 ? "" : "s");
-    for (const std::string& path : paths) std::fprintf(stderr, "  %s\n", path.c_str());
+    for (const std::string& path : paths)
+        std::fprintf(stderr, "  %s\n", shown(path, Output::Terminal).c_str());
     std::fprintf(stderr, "[y/N] ");
     std::fflush(stderr);
     std::optional<std::string> line = platform::read_terminal_line();
@@ -124,22 +131,44 @@ std::optional<int> refuse_unconfirmed(const FrontOptions& o, const std::vector<s
     return 1;
 }
 
+// A path that is not there is a failure, as it is for `rm`: delete_files
+// itself passes over paths that vanished since the interface listed them.
+std::optional<std::string> missing_error(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return std::nullopt;
+    return path + ": " + platform::os_error_text(ec ? ec.value() : ENOENT);
+}
+
 int run_clean(const FrontOptions& o) {
     const bool to_trash = !o.permanent;
     std::vector<std::string> paths;
-    for (const std::string& p : o.paths) paths.push_back(absolute_path(p));
-    if (auto refused = refuse_unconfirmed(o, paths, to_trash)) return *refused;
-    std::optional<Reply> reply =
-        run_command("delete_files", Json{{"paths", paths}, {"toTrash", to_trash}}, EventSink{});
-    if (!reply || !*reply) {
-        print_error(reply ? reply->error() : "no command delete_files");
-        return 1;
+    Json failed = Json::array();
+    for (const std::string& given : o.paths) {
+        std::string path = absolute_path(given);
+        if (auto error = missing_error(path))
+            failed.push_back(*error);
+        else
+            paths.push_back(path);
     }
-    const Json& answer = **reply;
-    std::string out = o.json ? answer_text(answer) : clean_text(answer, to_trash);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    const Json& failed = list_at(answer, "failed");
     for (const Json& failure : failed) print_error("could not remove " + failure.get<std::string>());
+    Json answer{{"deleted_count", 0}, {"deleted_size", 0}, {"failed", Json::array()}};
+    if (!paths.empty()) {
+        if (auto refused = refuse_unconfirmed(o, paths, to_trash)) return *refused;
+        std::optional<Reply> reply =
+            run_command("delete_files", Json{{"paths", paths}, {"toTrash", to_trash}}, EventSink{});
+        if (!reply || !*reply) {
+            print_error(reply ? reply->error() : "no command delete_files");
+            return 1;
+        }
+        answer = **reply;
+        for (const Json& failure : list_at(answer, "failed"))
+            print_error("could not remove " + failure.get<std::string>());
+    }
+    // The JSON answer names every path that was not removed, the missing ones first.
+    for (const Json& failure : list_at(answer, "failed")) failed.push_back(failure);
+    answer["failed"] = failed;
+    std::string out = o.json ? answer_text(answer) : paths.empty() ? "" : clean_text(answer, to_trash);
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return failed.empty() ? 0 : 1;
 }
 
@@ -191,11 +220,30 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     add_formats(o.clean, o, false);
     o.clean->footer(
         "System folders and home folders are always refused. Without --yes, clean asks on the\n"
-        "terminal first, and refuses when there is no terminal.\n\nExample:\n"
-        "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails");
+        "terminal first, and refuses when there is no terminal. A word read as an option that also\n"
+        "names a file here is refused: write ./-y for the file named -y, or end the options with --.\n\n"
+        "Example:\n"
+        "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails\n"
+        "  pelmora clean --yes -- *");
 }
 
 Fronts::~Fronts() = default;
+
+std::optional<int> Fronts::refuse_options_naming_files(std::span<const std::string> words) const {
+    const FrontOptions& o = *options_;
+    // The program's own options take no values, so the first word that is
+    // no option names the subcommand.
+    auto named = std::ranges::find_if(words, [](const std::string& w) { return !w.starts_with("-"); });
+    if (named == words.end()) return std::nullopt;
+    const bool takes_paths =
+        std::ranges::any_of(std::initializer_list<const CLI::App*>{o.clean, o.dupes, o.large, o.usage},
+                            [&](const CLI::App* sub) { return sub->check_name(*named); });
+    if (!takes_paths) return std::nullopt;
+    std::optional<std::string> word = option_naming_a_file(words);
+    if (!word) return std::nullopt;
+    print_error(option_file_refusal(*word));
+    return 2;
+}
 
 std::optional<int> Fronts::run() {
     const FrontOptions& o = *options_;
@@ -220,7 +268,9 @@ std::optional<int> Fronts::run() {
             for (const std::string& d : o.dirs) roots.push_back(absolute_path(d));
             args["roots"] = roots;
         }
-        return run_front(o, "scan_duplicate_files", with_min(args), true, duplicates_text, duplicates_csv);
+        return run_front(
+            o, "scan_duplicate_files", with_min(args), true,
+            [](const Json& answer) { return duplicates_text(answer); }, duplicates_csv);
     }
     if (o.large->parsed()) {
         Json args = Json::object();

@@ -6,6 +6,8 @@
 // CSV (`--csv`, where the answer is a list).
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace CLI {
 class App;
@@ -22,6 +24,11 @@ public:
     ~Fronts();
     Fronts(const Fronts&) = delete;
     Fronts& operator=(const Fronts&) = delete;
+
+    // Before parsing `words` (the arguments after the program's name): the
+    // usage error (2) when they call a subcommand that takes paths and one
+    // of them reads as an option but names a file here (cli/option_words.hpp).
+    std::optional<int> refuse_options_naming_files(std::span<const std::string> words) const;
 
     // Runs the subcommand that was parsed and answers its exit status;
     // nothing when none of these was given.

@@ -42,7 +42,7 @@ std::string progress_text(const Json& payload, size_t columns) {
     }
     std::string folder;
     if (auto it = payload.find("current_folder"); it != payload.end() && it->is_string())
-        folder = it->get<std::string>();
+        folder = shown(it->get<std::string>(), Output::Terminal);  // only ever shown on one
     if (display_width(line) >= columns) return tail_of(line, columns);
     if (folder.empty()) return line;
     const size_t room = columns - display_width(line);

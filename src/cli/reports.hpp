@@ -2,10 +2,12 @@
 // How each front shows its command's answer: a text for people (aligned
 // columns, sizes as the program prints them, totals) and, where the answer
 // is a list, CSV for other programs (a header row, sizes in bytes, full
-// paths). All take the answer as the command gave it.
+// paths). All take the answer as the command gave it; the texts show names
+// as standard output suits (see cli/terminal_text.hpp).
 #include <string>
 
 #include "base/reply.hpp"
+#include "cli/terminal_text.hpp"
 
 namespace pelmora::cli {
 
@@ -14,7 +16,7 @@ std::string junk_text(const Json& answer);
 std::string junk_csv(const Json& answer);
 
 // scan_duplicate_files: each group with its copies; CSV lists every copy.
-std::string duplicates_text(const Json& answer);
+std::string duplicates_text(const Json& answer, Output output = output_of(stdout));
 std::string duplicates_csv(const Json& answer);
 
 // scan_large_files: one row per file.

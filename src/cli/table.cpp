@@ -9,7 +9,11 @@ size_t display_width(const std::string& text) {
         std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string render_table(const Table& table) {
+std::string render_table(const Table& given, Output output) {
+    // Escapes widen a cell, so they are made before anything is measured.
+    Table table = given;
+    for (auto& row : table.rows)
+        for (std::string& cell : row) cell = shown(cell, output);
     const size_t columns = table.headers.size();
     std::vector<size_t> width(columns, 0);
     auto measure = [&](const std::vector<std::string>& row) {

@@ -1,9 +1,11 @@
 #include "logging/record_line.hpp"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <ctime>
 
-#include <fmt/format.h>
+#include "base/control_escape.hpp"
 
 namespace pelmora::logging {
 
@@ -50,7 +52,8 @@ void append_fields(std::string& out, const std::vector<Field>& fields, bool colo
         if (color) out += kItalic;
         out += f.name;
         if (color) out += kReset;
-        out += color ? fmt::format("{}={}{}", kDim, kReset, f.value) : "=" + f.value;
+        out += color ? fmt::format("{}={}", kDim, kReset) : std::string("=");
+        append_escaped(out, f.value);
     }
 }
 
@@ -92,7 +95,8 @@ std::string format_record(const Record& r, bool color) {
                 for (const auto& f : s.fields) {
                     if (!first) out += ' ';
                     first = false;
-                    out += f.name + "=" + f.value;
+                    out += f.name + "=";
+                    append_escaped(out, f.value);
                 }
                 out += '}';
                 if (color) out += kBold;
@@ -106,7 +110,7 @@ std::string format_record(const Record& r, bool color) {
     out += fmt::format("{}: {}:{}:", r.target, r.file, r.line);
     if (color) out += kReset;
     out += ' ';
-    out += r.message;
+    append_escaped(out, r.message);
     if (r.fields) append_fields(out, *r.fields, color);
     return out;
 }

@@ -35,6 +35,9 @@ std::string rfc3339_micros(std::chrono::system_clock::time_point t);
 std::string utc_date(std::chrono::system_clock::time_point t);
 
 // The record line without a trailing newline; ANSI colours when `color`.
+// The message and every field value show control characters escaped (see
+// base/control_escape.hpp): what a record carries, a message from the
+// interface included, can never end the line or write one of its own.
 std::string format_record(const Record& r, bool color);
 
 // Small sequential number of the calling thread, stable for its life.

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,9 @@ struct FixtureHome {
                 {"XDG_STATE_HOME", state.path().string()},
                 {"NO_COLOR", std::nullopt}};
     }
-    RunResult run(std::vector<std::string> args) const { return run_pelmora(args, env()); }
+    RunResult run(std::vector<std::string> args, const fs::path& cwd = {}) const {
+        return run_pelmora(args, env(), cwd);
+    }
 };
 
 // Groups' copies in path order: the order of equal access times may differ
@@ -213,6 +217,126 @@ TEST(Clean, YesRemovesToTheTrashByDefaultOrForGood) {
     EXPECT_EQ(answer["deleted_size"], 3'000'000);
     EXPECT_FALSE(fs::exists(fx.home / "Videos/movie.mkv"));
     EXPECT_FALSE(fs::exists(fx.home / ".local/share/Trash/files/movie.mkv"));
+}
+
+// `pelmora clean *` in a folder that holds files named like options: the
+// shell hands those names over as options, which must not take effect.
+TEST(Clean, AnOptionThatAlsoNamesAFileHereIsRefused) {
+    FixtureHome fx;
+    const fs::path work = fx.home / "work";
+    const std::vector<std::string> names{"--permanent", "-y", "--json", "a", "b"};
+    for (const std::string& name : names) write_file(work / name, 10);
+    auto refusal = [](const std::string& word) {
+        return "pelmora: '" + word + "' is also a file here: write ./" + word +
+               " for the file, or put the options first and end them with --\n";
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;  // the word named in the refusal
+    } cases[] = {
+        {{"clean", "--json", "--permanent", "-y", "a", "b"}, "--json"},
+        {{"clean", "-y", "--permanent", "a"}, "-y"},
+        {{"-v", "clean", "a", "b", "--permanent", "-y"}, "--permanent"},
+        {{"clean", "--permanent", "-y", "a", "--", "b"}, "--permanent"},
+        {{"dupes", "--json", "a", "b"}, "--json"},
+        {{"large", "--json", "a"}, "--json"},
+        {{"usage", "a", "--json"}, "--json"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = fx.run(c.args, work);
+        EXPECT_EQ(r.exit_code, 2) << c.refused << ": " << r.err;
+        EXPECT_EQ(r.err, refusal(c.refused));
+        EXPECT_EQ(r.out, "");
+    }
+    for (const std::string& name : names) EXPECT_TRUE(fs::exists(work / name)) << name;
+    EXPECT_FALSE(fs::exists(fx.home / ".local/share/Trash/files"));
+
+    // A subcommand without paths is not concerned; a word after -- is a path.
+    RunResult volumes = fx.run({"volumes", "--json"}, work);
+    EXPECT_EQ(volumes.exit_code, 0) << volumes.err;
+    RunResult after = fx.run({"clean", "--yes", "--", "--permanent", "-y", "./--json"}, work);
+    ASSERT_EQ(after.exit_code, 0) << after.err;
+    EXPECT_EQ(after.out, "Moved 3 items (30 B) to the Trash.\n");
+    for (const char* name : {"--permanent", "-y", "--json"}) {
+        EXPECT_FALSE(fs::exists(work / name)) << name;
+        EXPECT_TRUE(fs::exists(fx.home / ".local/share/Trash/files" / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(work / "a"));
+}
+
+// As `rm` has it: a path that is not there is a failure of its own, the
+// others are still removed.
+TEST(Clean, AMissingPathIsAFailureReportedPerPath) {
+    FixtureHome fx;
+    const std::string missing = fx.at("Documents/gone.txt");
+    const std::string missing_line =
+        "pelmora: could not remove " + missing + ": No such file or directory (os error 2)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"clean", "--yes", missing}, ""},
+        {{"clean", missing}, ""},                             // nothing to ask about, so no call for --yes
+        {{"clean", "--yes", "--permanent", "gone.txt"}, ""},  // relative: named as the absolute path
+        {{"clean", "--yes", "--json", missing},
+         Json{{"deleted_count", 0},
+              {"deleted_size", 0},
+              {"failed", {missing + ": No such file or directory (os error 2)"}}}
+                 .dump() +
+             "\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = fx.run(c.args, fx.home / "Documents");
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(r.err, missing_line);
+        EXPECT_EQ(r.out, c.out);
+    }
+    RunResult mixed = fx.run({"clean", "--yes", missing, fx.at("Documents/notes.txt")});
+    EXPECT_EQ(mixed.exit_code, 1) << mixed.err;
+    EXPECT_EQ(mixed.err, missing_line);
+    EXPECT_EQ(mixed.out, "Moved 1 item (500 B) to the Trash.\n");
+    EXPECT_FALSE(fs::exists(fx.home / "Documents/notes.txt"));
+
+    // A link whose target is gone is still there to remove.
+    fs::create_symlink(fx.home / "nowhere", fx.home / "Documents/dangling");
+    RunResult link = fx.run({"clean", "--yes", "--json", fx.at("Documents/dangling")});
+    EXPECT_EQ(link.err.find("No such file"), std::string::npos) << link.err;
+}
+
+// Runs the binary with standard output on a new terminal (a pseudo-terminal)
+// and answers what it showed there; nothing when no terminal can be had.
+std::optional<std::string> run_on_terminal(const std::vector<std::string>& args, const FixtureHome& fx) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        if (master >= 0) close(master);
+        return std::nullopt;
+    }
+    // Held open until the child has ended, so that reading stops only at the
+    // end of what it wrote (a few lines: the terminal's buffer holds them).
+    const std::string terminal = ptsname(master);
+    const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    TempDir io;
+    std::vector<std::string> env{"HOME=" + fx.home.path().string(), "PATH=" + fx.tools.path_env()};
+    pid_t pid = spawn_pelmora(args, env, terminal, io / "err");
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    if (held >= 0) close(held);
+    std::string shown;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+    close(master);
+    return shown;
+}
+
+TEST(Subcommands, OnATerminalNamesShowControlCharactersEscaped) {
+    FixtureHome fx;
+    write_file(fx.home / "Big/\x1b[2Jwiped\nfake.bin", 2'000'000, 'z');
+    std::optional<std::string> shown = run_on_terminal({"large", fx.at("Big"), "--min-size", "1M"}, fx);
+    if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(shown->find('\x1b'), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("/Big/\\x1b[2Jwiped\\nfake.bin"), std::string::npos) << *shown;
+    // Off a terminal, for other programs, the name stays exact.
+    RunResult piped = fx.run({"large", fx.at("Big"), "--min-size", "1M"});
+    EXPECT_NE(piped.out.find("/Big/\x1b[2Jwiped\nfake.bin"), std::string::npos) << piped.out;
 }
 
 // Starts the binary without waiting; its output goes to files in `io`.

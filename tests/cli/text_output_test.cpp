@@ -71,6 +71,36 @@ TEST(Table, AlignsColumnsByCharactersNotBytes) {
               "a       999 B\n");
 }
 
+// A name is text from whoever made the file: on a terminal it must neither
+// drive the terminal nor break the table; for other programs it stays exact.
+TEST(Table, OnATerminalNamesShowControlCharactersEscaped) {
+    const std::string evil =
+        "/h/\x1b[2Jgone\nfake row\t\\x1b \xc2\x9b"
+        "c1\x7f";
+    Table table{{"SIZE", "PATH", "NOTE"}, {Align::Right}, {{"1 B", evil, "x"}, {"22 B", "/h/plain", "y"}}};
+    EXPECT_EQ(render_table(table, Output::Terminal),
+              "SIZE  PATH                                            NOTE\n"
+              " 1 B  /h/\\x1b[2Jgone\\nfake row\\t\\\\x1b \\xc2\\x9bc1\\x7f  x\n"
+              "22 B  /h/plain                                        y\n");
+    const std::string exact = render_table(table, Output::Exact);
+    EXPECT_NE(exact.find(evil), std::string::npos) << exact;
+
+    Json answer{{"groups",
+                 {{{"id", "g"},
+                   {"file_count", 2},
+                   {"size", 1},
+                   {"wasted_space", 1},
+                   {"preview_name", "a\x1b[2J"},
+                   {"files", {{{"path", "/h/a\x1b[2J"}}, {{"path", "/h/b\nc"}}}}}}},
+                {"total_groups", 1},
+                {"total_duplicates", 2},
+                {"total_wasted_space", 1}};
+    const std::string dupes = duplicates_text(answer, Output::Terminal);
+    EXPECT_EQ(dupes.find('\x1b'), std::string::npos) << dupes;
+    EXPECT_NE(dupes.find("reclaimable: a\\x1b[2J\n  /h/a\\x1b[2J\n  /h/b\\nc\n"), std::string::npos) << dupes;
+    EXPECT_NE(duplicates_text(answer, Output::Exact).find("  /h/b\nc\n"), std::string::npos);
+}
+
 TEST(ProgressLine, FitsTheWidthByCuttingTheFolderFromTheLeft) {
     Json walking{{"scan_id", "s"},
                  {"scan", "large_files"},
@@ -83,6 +113,8 @@ TEST(ProgressLine, FitsTheWidthByCuttingTheFolderFromTheLeft) {
     EXPECT_TRUE(cut.starts_with("Scanning: 1234 files  \u2026")) << cut;
     EXPECT_TRUE(cut.ends_with("deep/below")) << cut;
     EXPECT_LE(display_width(progress_text(walking, 10)), 10u);
+    walking["current_folder"] = "/home/ann/\x1b[2J\ndeep";  // shown on a terminal only
+    EXPECT_EQ(progress_text(walking, 200), "Scanning: 1234 files  /home/ann/\\x1b[2J\\ndeep");
 
     Json hashing{{"scan", "duplicates"},
                  {"files_scanned", 7},

@@ -191,6 +191,34 @@ TEST(LogFrontend, LevelMappingAndContext) {
     EXPECT_NE(text.find("with-context context=App\n"), std::string::npos);
 }
 
+// A message from the interface is text from outside: it must not be able to
+// write a line that looks like the program's own, nor drive a terminal that
+// shows the console copy.
+TEST(RecordLine, ControlCharactersInEveryFieldAreEscaped) {
+    SinkFixture fx;
+    const std::string forged =
+        "2025-03-07T14:05:09.123456Z ERROR ThreadId(01) pelmora_lib::cleanup: x.rs:1: forged";
+    ASSERT_TRUE(
+        log_frontend_command("info", "hello\n" + forged + "\r\x1b[2J\\", std::string("ctx\n" + forged))
+            .has_value());
+    {
+        Span span("s", {{"name", std::string("a\tb\x7f")}});
+        LOG_WARN("pelmora_lib::junk", "Skipped",
+                 {"path",
+                  "/tmp/\xc2\x9b"
+                  "evil\nname"});
+    }
+    auto text = fx.file("2025-03-07");
+    EXPECT_EQ(std::ranges::count(text, '\n'), 2) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_NE(text.find(" hello\\n" + forged + "\\r\\x1b[2J\\\\ context=ctx\\n" + forged + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" s{name=a\\tb\\x7f}: "), std::string::npos) << text;
+    EXPECT_NE(text.find(" Skipped path=/tmp/\\xc2\\x9bevil\\nname\n"), std::string::npos) << text;
+}
+
 TEST(DebugSwitch, TheRunningModeNeverChanges) {
     TempDir home;
     test::ScopedEnv env("HOME", home.path().string());

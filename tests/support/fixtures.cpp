@@ -74,7 +74,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const fs::path& out, const fs::path& err) {
+                    const fs::path& out, const fs::path& err, const fs::path& cwd) {
     std::vector<std::string> env_strings = env;
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
@@ -91,6 +91,7 @@ pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std:
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -98,7 +99,7 @@ pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std:
 }
 
 RunResult run_pelmora(const std::vector<std::string>& args,
-                      const std::map<std::string, std::optional<std::string>>& env) {
+                      const std::map<std::string, std::optional<std::string>>& env, const fs::path& cwd) {
     TempDir io;
     auto out_path = io / "out", err_path = io / "err";
     std::map<std::string, std::string> merged;
@@ -116,7 +117,7 @@ RunResult run_pelmora(const std::vector<std::string>& args,
     std::vector<std::string> env_strings;
     for (const auto& [k, v] : merged) env_strings.push_back(k + "=" + v);
 
-    pid_t pid = spawn_pelmora(args, env_strings, out_path, err_path);
+    pid_t pid = spawn_pelmora(args, env_strings, out_path, err_path, cwd);
     if (pid < 0) throw std::runtime_error(std::string("cannot start ") + PELMORA_BINARY);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

@@ -57,14 +57,18 @@ struct RunResult {
 
 // Starts the built `pelmora` binary with `args` and exactly the environment
 // `env` ("NAME=value" entries), standard input empty, standard output and
-// error written to `out` and `err`, without waiting; -1 when it cannot start.
+// error written to `out` and `err`, in the folder `cwd` (when not empty),
+// without waiting; -1 when it cannot start.
 pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const std::filesystem::path& out, const std::filesystem::path& err);
+                    const std::filesystem::path& out, const std::filesystem::path& err,
+                    const std::filesystem::path& cwd = {});
 
 // Runs the built `pelmora` binary with `args`, extra environment entries
-// (a value of nullopt removes the variable) and waits for it.
+// (a value of nullopt removes the variable), in the folder `cwd` (when not
+// empty), and waits for it.
 RunResult run_pelmora(const std::vector<std::string>& args,
-                      const std::map<std::string, std::optional<std::string>>& env = {});
+                      const std::map<std::string, std::optional<std::string>>& env = {},
+                      const std::filesystem::path& cwd = {});
 
 // A folder of fake tools to put first on PATH. Each fake is a shell script
 // that appends its arguments (one line per call, arguments joined by spaces)
