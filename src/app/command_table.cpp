@@ -21,6 +21,7 @@
 #include "logging/log_commands.hpp"
 #include "overview/directory_scan.hpp"
 #include "overview/disk_info.hpp"
+#include "overview/disk_usage.hpp"
 #include "overview/home_breakdown.hpp"
 #include "overview/unreadable_fields.hpp"
 #include "permissions/access_probe.hpp"
@@ -98,6 +99,17 @@ std::vector<CommandSpec> build_table() {
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_directory"));
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
                  return overview::scan_directory_command(path, depth, &token);
+             });
+         }},
+        {"disk_usage", M::AsyncInTask,
+         [](const Json& a, const CallContext& ctx) -> Reply {
+             DECODE(path, args::req_string(a, "path", "disk_usage"));
+             DECODE(depth, args::req_u32(a, "depth", "disk_usage"));
+             DECODE(one_file_system, args::opt_bool(a, "oneFileSystem", "disk_usage"));
+             DECODE(scan_id, args::opt_string(a, "scanId", "disk_usage"));
+             overview::UsageQuery query{path, depth, one_file_system.value_or(false)};
+             return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
+                 return overview::disk_usage_command(query, &token);
              });
          }},
         {"scan_junk_files", M::AsyncWrapper,

@@ -64,6 +64,7 @@ struct FrontOptions {
     std::string dir;
     std::optional<std::string> min_size;
     uint32_t depth = 1;
+    std::optional<bool> one_file_system;
     bool trash = false;
     bool permanent = false;
     bool yes = false;
@@ -202,10 +203,14 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     o.usage->add_option("DIR", o.dir, "Folder to measure (default: the current folder)");
     o.usage->add_option("--depth", o.depth, "Levels of folders to list (default 1)")
         ->check(CLI::Range(1u, 1000u));
+    o.usage->add_flag("-x,--one-file-system,!--cross-file-systems", o.one_file_system,
+                      "Leave out other file systems mounted below DIR (the default for /)");
     add_formats(o.usage, o, true);
     o.usage->footer(
-        "Sizes are the lengths of the files (not the blocks they take up).\n\nExample:\n"
-        "  pelmora usage /var --depth 2");
+        "Sizes are the lengths of the files (not the blocks they take up), each file counted once\n"
+        "however many names it has, as `du -b` counts them. Links are not followed, and file systems\n"
+        "that hold no files (proc, sysfs, tmpfs, ...) are left out.\n\nExample:\n"
+        "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1");
 
     o.volumes = app.add_subcommand("volumes", "List the places that can be scanned");
     add_formats(o.volumes, o, true);
@@ -278,8 +283,11 @@ std::optional<int> Fronts::run() {
         return run_front(o, "scan_large_files", with_min(args), true, large_files_text, large_files_csv);
     }
     if (o.usage->parsed()) {
-        Json args{{"path", absolute_path(o.dir.empty() ? "." : o.dir)}, {"depth", o.depth}};
-        return run_front(o, "scan_directory", args, true, usage_text, usage_csv);
+        const std::string dir = absolute_path(o.dir.empty() ? "." : o.dir);
+        // `usage /` asks about the start-up disk: the volumes mounted on it are places of their own.
+        const bool one_file_system = o.one_file_system.value_or(dir == "/");
+        Json args{{"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}};
+        return run_front(o, "disk_usage", args, true, usage_text, usage_csv);
     }
     if (o.volumes->parsed())
         return run_front(o, "list_volumes", Json::object(), false, volumes_text, volumes_csv);

@@ -35,13 +35,14 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
 
     VisitedFolders visited;
     VisitedFolders* dedup = plan.rules.dedup_folders ? &visited : nullptr;
+    platform::SeenFiles seen;
     ProgressTracker tracker(events, plan.items.size(), &std::chrono::steady_clock::now, args.scan_id);
 
     std::vector<TreemapNode> children;
     for (const auto& item : plan.items) {
         if (cancelled(cancel)) break;
         tracker.begin_item(item.path);
-        ItemNode scanned = scan_top_level_item(item.path, plan.rules, dedup, tracker, cancel);
+        ItemNode scanned = scan_top_level_item(item.path, plan.rules, dedup, seen, tracker, cancel);
         tracker.complete_item();
         if (scanned.node) children.push_back(std::move(*scanned.node));
     }

@@ -54,13 +54,14 @@ void MeasureVisitor::child(Acc& acc, Acc&& sub, const WalkEntry& dir, bool) cons
 }
 
 ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, VisitedFolders* visited,
-                             ProgressTracker& tracker, const CancelToken* cancel) {
+                             platform::SeenFiles& seen, ProgressTracker& tracker, const CancelToken* cancel) {
     // Looked up through a link, measured without following it: a top-level
     // link yields nothing.
     if (!platform::stat_path(path, true)) return {};
     auto own = platform::stat_path(path, false);
     if (!own) return {};
     if (own->type == EntryType::Regular) {
+        if (!seen.first_sight(*own)) return {};
         ItemNode item = file_item_node(path, own->allocated_bytes(), rules);
         tracker.settle_item(item.counts);
         return item;
@@ -78,6 +79,7 @@ ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, Vi
     options.dir_stat = visited ? platform::StatDetail::Basic : platform::StatDetail::None;
     options.parallel = true;
     options.skipped_mounts = &rules.skipped_mounts;
+    options.seen_files = &seen;
     options.cancel = cancel;
     options.unreadable = rules.unreadable;
     auto walked = platform::walk_tree(path, options, MeasureVisitor(rules, path, bundle, &tracker));

@@ -7,6 +7,7 @@
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/tree_rules.hpp"
 #include "platform/dir_walk.hpp"
+#include "platform/seen_files.hpp"
 
 namespace pelmora::disk_explorer {
 
@@ -38,10 +39,13 @@ private:
 };
 
 // Scans the top-level item at `path`: looked up following a link at the path
-// itself, then measured without following any link. Settles the tracker's
-// counts for the item; the caller reports the item's start and completion.
-// A cancelled `cancel` ends the walk early with a partial item.
+// itself, then measured without following any link. A file already in `seen`
+// (another name of it, measured in this item or an earlier one) adds nothing.
+// Settles the tracker's counts for the item; the caller reports the item's
+// start and completion. A cancelled `cancel` ends the walk early with a
+// partial item.
 ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, VisitedFolders* visited,
-                             ProgressTracker& tracker, const CancelToken* cancel = nullptr);
+                             platform::SeenFiles& seen, ProgressTracker& tracker,
+                             const CancelToken* cancel = nullptr);
 
 }  // namespace pelmora::disk_explorer

@@ -171,9 +171,11 @@ Result<ScanPlan> plan_scan(const ExplorerArgs& request, const ScanEnvironment& e
     // alone is measured in the whole-disk modes: other volumes mounted below
     // it are targets of their own, and entering them would repeat them here
     // and could show a tree larger than the disk.
+    // Mounts that show again a place below the scanned folder (bind mounts)
+    // are left out too, so no folder is measured twice.
     const bool one_file_system = plan.mode == ScanMode::WholeDisk || plan.mode == ScanMode::System;
-    plan.rules.skipped_mounts = one_file_system ? platform::mounts_off_file_system(env.volumes.mounts, root)
-                                                : platform::non_disk_mounts(env.volumes.mounts);
+    plan.rules.skipped_mounts =
+        platform::mounts_left_out(env.volumes.mounts, plan.root_path, one_file_system);
     std::erase_if(plan.items, [&](const TopLevelItem& i) {
         return platform::is_non_disk_mount_point(plan.rules.skipped_mounts, i.path);
     });

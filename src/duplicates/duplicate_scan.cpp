@@ -35,15 +35,20 @@ using overview::format_bytes;
 constexpr std::array kRootKinds{overview::kDownloadsFolder, overview::kDocumentsFolder,
                                 overview::kDesktopFolder,   overview::kPicturesFolder,
                                 overview::kVideosFolder,    overview::kMusicFolder};
-constexpr std::array<std::string_view, 3> kPrunedText{"/.git", "/node_modules", "/.npm"};
+// Whole names below the walk's root: "me.github.io" holds files like any other folder.
+constexpr std::array<std::string_view, 3> kPrunedNames{".git", "node_modules", ".npm"};
+
+bool pruned_below_root(const platform::WalkEntry& e) {
+    return e.depth > 0 && large_files::is_any_of(e.name, kPrunedNames);
+}
 
 bool pruned(const platform::WalkEntry& e) {
-    return e.name.starts_with('.') || large_files::contains_any(e.path, kPrunedText);
+    return e.name.starts_with('.') || pruned_below_root(e);
 }
 
 // A folder the user named is walked whatever its own name.
 bool pruned_below_chosen_root(const platform::WalkEntry& e) {
-    return (e.depth > 0 && e.name.starts_with('.')) || large_files::contains_any(e.path, kPrunedText);
+    return (e.depth > 0 && e.name.starts_with('.')) || pruned_below_root(e);
 }
 
 // Each user folder under its macOS name, then the desktop's folder of the

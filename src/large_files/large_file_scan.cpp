@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "large_files/chosen_roots.hpp"
 #include "large_files/date_text.hpp"
@@ -18,20 +19,21 @@
 #include "overview/user_folders.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
+#include "platform/seen_files.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::large_files {
 
 namespace {
 
-// Anywhere in the path, not only as whole components: "/Library" also leaves
-// out "Library Backups", "node_modules" also a longer name containing it.
-constexpr std::array<std::string_view, 6> kPrunedText{".Trash", "/Library",     ".npm",
-                                                      ".cargo", "node_modules", ".git"};
+// Whole names below the walk's root: "Library Backups", "My.Trash.Talk" or
+// "me.github.io" hold files like any other folder, and a root the user named
+// (~/Library) is walked whatever it is called.
+constexpr std::array<std::string_view, 6> kPrunedNames{".Trash", "Library",      ".npm",
+                                                       ".cargo", "node_modules", ".git"};
 
 bool pruned(const platform::WalkEntry& e) {
-    if (e.depth > 0 && e.name.starts_with('.')) return true;
-    return contains_any(e.path, kPrunedText);
+    return e.depth > 0 && (e.name.starts_with('.') || is_any_of(e.name, kPrunedNames));
 }
 
 // What the walk keeps of a listed file; the record is built after sorting.
@@ -40,7 +42,33 @@ struct Found {
     uint64_t size = 0;
     std::optional<int64_t> accessed;
     std::optional<int64_t> modified;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool several_names = false;
+    bool under_link = false;  // its root is a link to a folder
 };
+
+// A file with several names is listed once, under the name the duplicate
+// scan would show: the first found that no link leads to, else the first
+// found. The others are dropped; the list keeps walk order.
+void keep_one_name_per_file(std::vector<Found>& found) {
+    std::unordered_map<platform::FileId, size_t, platform::FileIdHash>
+        shown;  // file -> position of the name listed
+    std::vector<bool> dropped(found.size(), false);
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!found[i].several_names) continue;
+        auto [at, first] = shown.try_emplace(platform::FileId{found[i].dev, found[i].ino}, i);
+        if (first) continue;
+        if (found[at->second].under_link && !found[i].under_link) {
+            dropped[at->second] = true;
+            at->second = i;
+        } else {
+            dropped[i] = true;
+        }
+    }
+    size_t i = 0;
+    std::erase_if(found, [&](const Found&) { return dropped[i++]; });
+}
 
 // The user folders the home walk never reaches: those of the desktop (or a
 // macOS-named link) that lead out of the home folder. One lying inside
@@ -120,21 +148,25 @@ Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, cons
     if (!roots) return fail(roots.error());
     const uint64_t threshold = query.min_bytes;
 
-    // A link frees a few bytes when deleted, never a large file's worth.
-    auto pick = [&](const platform::WalkEntry& e) {
-        control.file_seen(e.path);
-        std::optional<Found> hit;
-        if (e.stat->size >= threshold)
-            hit = Found{std::string(e.path), e.stat->size, e.stat->atime, e.stat->mtime};
-        return hit;
-    };
     std::vector<Found> found;
     for (const std::string& root : *roots) {
+        auto own = platform::stat_path(root, false, platform::StatDetail::None);
+        const bool root_is_link = own && own->type == platform::EntryType::Symlink;
+        // A link frees a few bytes when deleted, never a large file's worth.
+        auto pick = [&](const platform::WalkEntry& e) {
+            control.file_seen(e.path);
+            std::optional<Found> hit;
+            if (e.stat->size >= threshold)
+                hit = Found{std::string(e.path), e.stat->size, e.stat->atime,     e.stat->mtime,
+                            e.stat->dev,         e.stat->ino,  e.stat->nlink > 1, root_is_link};
+            return hit;
+        };
         std::vector<Found> more =
             collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel, control.unreadable);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     if (control.stopped()) return fail(std::string(kScanCancelledError));
+    keep_one_name_per_file(found);
     std::ranges::stable_sort(found, std::ranges::greater{}, &Found::size);
 
     LargeFilesResult result;

@@ -72,13 +72,13 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     return platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
 }
 
-// True when `path` contains any of `needles` as plain text. The needles are
-// ASCII, so testing the raw bytes gives the same answer as testing the path's
-// UTF-8 text with invalid sequences replaced.
-template <class Needles>
-bool contains_any(std::string_view path, const Needles& needles) {
-    for (std::string_view needle : needles) {
-        if (path.find(needle) != std::string_view::npos) return true;
+// True when `name` is one of `names`, byte for byte. The names are ASCII, so
+// testing the raw bytes gives the same answer as testing the name's UTF-8
+// text with invalid sequences replaced.
+template <class Names>
+bool is_any_of(std::string_view name, const Names& names) {
+    for (std::string_view n : names) {
+        if (name == n) return true;
     }
     return false;
 }

@@ -78,6 +78,7 @@ struct ScanContext {
     uint32_t depth_limit = 0;
     const CancelToken* cancel = nullptr;
     LinkedFolders linked;
+    platform::SeenFiles files;
 };
 
 // The entry `name` of the open folder `dirfd`, measured relative to that
@@ -94,6 +95,8 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
         return info;
     }
     if (st->type != platform::EntryType::Directory) {
+        // Another name of a file counted elsewhere in the scan: listed, with its bytes counted there.
+        if (st->type == platform::EntryType::Regular && !ctx.files.first_sight(*st)) return info;
         info.size = st->size;
         info.file_count = 1;
         return info;
@@ -109,8 +112,8 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
     platform::UniqueFd fd = platform::open_dir_at(dirfd, name, true);
     if (!fd) return info;
     if (depth >= ctx.depth_limit) {
-        FolderSize measured =
-            get_directory_size(platform::descriptor_path(fd.get()), ScanControl{.cancel = ctx.cancel});
+        FolderSize measured = get_directory_size(platform::descriptor_path(fd.get()),
+                                                 ScanControl{.cancel = ctx.cancel}, &ctx.files);
         info.size = measured.bytes;
         info.file_count = measured.files;
         return info;

@@ -13,8 +13,9 @@ namespace pelmora::overview {
 // are expanded (their entries measured in parallel, largest first, ties in
 // listing order), folders at the limit are measured in one piece. Links are
 // followed, but a folder that links reach a second time, or that holds the
-// link, is an empty folder there. Never fails: what cannot be looked up is a
-// 0-byte item. Walks relative to open folders, so any depth measures alike.
+// link, is an empty folder there; a file with several names counts once, at
+// the name reached first (the others are 0-byte items). Never fails: what
+// cannot be looked up is a 0-byte item. Walks relative to open folders, so any depth measures alike.
 // Once `cancel` is cancelled no further entry is read (the result is partial).
 DirectoryInfo scan_recursive(const std::filesystem::path& path, uint32_t current_depth, uint32_t depth_limit,
                              const CancelToken* cancel = nullptr);

@@ -26,8 +26,11 @@ struct FolderSizeVisitor {
 
 }  // namespace
 
-FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control) {
+FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control,
+                              platform::SeenFiles* seen) {
+    platform::SeenFiles own;
     platform::WalkOptions options;
+    options.seen_files = seen ? seen : &own;
     options.follow_root_link = true;
     options.follow_links = false;
     options.file_stat = platform::StatDetail::Basic;

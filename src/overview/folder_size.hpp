@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/file_scan_progress.hpp"
+#include "platform/seen_files.hpp"
 
 namespace pelmora::overview {
 
@@ -15,8 +16,11 @@ struct FolderSize {
 
 // Sum of the lengths of the regular files at or below `path`. A symbolic link
 // is followed only at `path` itself; unreadable entries are skipped; a missing
-// path measures (0, 0). Each file counted is reported to `control`, whose
-// cancel ends the measure early with the part read so far.
-FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control = {});
+// path measures (0, 0). A file with several names counts once, and with
+// `seen` once across every measure that shares it (as `du` with several
+// folders). Each file counted is reported to `control`, whose cancel ends the
+// measure early with the part read so far.
+FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control = {},
+                              platform::SeenFiles* seen = nullptr);
 
 }  // namespace pelmora::overview

@@ -137,10 +137,11 @@ private:
     std::vector<CategoryBreakdown> list_;
 };
 
-// The size of a place that can be looked up (a link at it followed).
-std::optional<FolderSize> measure(const Place& place, const CancelToken* cancel) {
+// The size of a place that can be looked up (a link at it followed). Places
+// measured with one `seen` count a file with several names once between them.
+std::optional<FolderSize> measure(const Place& place, const CancelToken* cancel, platform::SeenFiles& seen) {
     if (!platform::stat_path(place.bytes, true, platform::StatDetail::None)) return std::nullopt;
-    return get_directory_size(place.bytes, ScanControl{.cancel = cancel});
+    return get_directory_size(place.bytes, ScanControl{.cancel = cancel}, &seen);
 }
 
 }  // namespace
@@ -182,9 +183,13 @@ Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     std::vector<Row> rows = location_rows(home);
     std::vector<std::string> places;
     for (const Row& row : rows) places.push_back(row.place.bytes);
+    // A file with several names counts once among the rows (as `du` counts
+    // it given several folders); the Caches, Logs and Trash figures overlap
+    // the Library row by design, and each counts its own files once.
+    platform::SeenFiles in_rows, in_caches, in_logs, in_trash;
     for (size_t i : distinct_folders(places)) {
         const Row& row = rows[i];
-        auto size = measure(row.place, cancel);
+        auto size = measure(row.place, cancel, in_rows);
         if (!size) continue;
         const HomeCategory& category = row.category ? *row.category : classify_home_path(row.place.text);
         categories.add(category, row.place.text, *size);
@@ -193,14 +198,15 @@ Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     }
     for (auto where : kCacheLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place, cancel)) categories.add(caches_category(), place.text, *size);
+        if (auto size = measure(place, cancel, in_caches))
+            categories.add(caches_category(), place.text, *size);
     }
     for (auto where : kLogLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place, cancel)) categories.add(logs_category(), place.text, *size);
+        if (auto size = measure(place, cancel, in_logs)) categories.add(logs_category(), place.text, *size);
     }
     Place trash = place_of(home, kTrashLocation);
-    if (auto size = measure(trash, cancel)) categories.replace(trash_category(), trash.text, *size);
+    if (auto size = measure(trash, cancel, in_trash)) categories.replace(trash_category(), trash.text, *size);
     // A stopped measure is a part of a folder: no figure is shown.
     if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
 

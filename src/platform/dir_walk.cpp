@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/mounts.hpp"
+#include "platform/seen_files.hpp"
 
 namespace pelmora::platform::detail {
 namespace {
@@ -307,6 +308,11 @@ private:
                     }
                     stat_valid = true;
                 }
+                if (type == EntryType::Regular && stat_valid && o.seen_files &&
+                    !o.seen_files->first_sight(*st)) {
+                    path_.resize(base);
+                    continue;
+                }
                 e.stat = stat_valid ? &*st : nullptr;
             }
             if (!descend && f.stored.empty()) {
@@ -423,6 +429,10 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
     const bool is_dir = st->type == EntryType::Directory;
     if (!is_dir || options.max_depth == 0) {
         void* acc = ops.make();
+        if (st->type == EntryType::Regular && options.seen_files && !options.seen_files->first_sight(*st)) {
+            kind = WalkRoot::File;
+            return acc;
+        }
         ops.file(ops.visitor, acc, WalkEntry{root_text, root_text, 0, st->type, &*st});
         kind = is_dir ? WalkRoot::Directory : WalkRoot::File;
         return acc;
@@ -435,13 +445,13 @@ void* walk_erased(const std::filesystem::path& root, const WalkOptions& options,
     }
     Walk w{options, ops, nullptr, {}, 0, kOpenWindow, {}};
     // Read once per walk (the live table only when it changed), held until the walk ends.
-    std::shared_ptr<const NonDiskMounts> live;
+    std::shared_ptr<const LiveMounts> live;
     const NonDiskMounts* mounts = options.skipped_mounts;
     if (!mounts) {
-        live = current_non_disk_mounts();
-        mounts = live.get();
+        live = current_mounts();
+        mounts = &live->non_disk;
     }
-    const MountsBelow below = mounts_below(*mounts, root);
+    const MountsBelow below = mounts_below(*mounts, root, live ? &live->table : nullptr);
     if (!below.points.empty()) w.skipped = &below;
     auto* node = new DirNode;
     node->name = root_text;

@@ -6,9 +6,11 @@
 // where the tree is wide, with a small bound on open descriptors and no
 // recursion (a 10,000-level chain is fine). Unreadable entries are skipped
 // silently, and so are the mount points of non-disk file systems below the
-// root (proc, sysfs, tmpfs, network shares, ...; see mounts.hpp): neither
-// entered nor reported. The root itself is never skipped. Names and paths are
-// raw bytes; converting them to text is the caller's job.
+// root (proc, sysfs, tmpfs, network shares, ...; see mounts.hpp), and the
+// mount points that show again a place the walk reaches anyway (a bind mount
+// of a folder inside the root, or of the root itself): neither entered nor
+// reported, so no folder is walked twice. The root itself is never skipped.
+// Names and paths are raw bytes; converting them to text is the caller's job.
 //
 // Results are folded bottom-up through a visitor, and although subtrees are
 // walked in parallel, the visitor sees every folder's entries in listing
@@ -57,6 +59,7 @@ namespace pelmora::platform {
 inline constexpr uint32_t kUnlimitedDepth = UINT32_MAX;
 
 struct NonDiskMounts;
+class SeenFiles;
 
 struct WalkOptions {
     // A symbolic link at the starting path is followed (never below it).
@@ -74,8 +77,13 @@ struct WalkOptions {
     bool follow_links = false;
     // Walk wide trees on several cores. Off: everything on the calling thread.
     bool parallel = true;
-    // The mount points left out below the root; null: the live mount table's.
+    // The mount points left out below the root; null: the live mount table's
+    // non-disk and repeated mounts.
     const NonDiskMounts* skipped_mounts = nullptr;
+    // A regular file already in the set (another name of a file the walk, or
+    // another walk sharing the set, has reported) is not reported again.
+    // Needs file_stat; costs nothing for files with one name.
+    SeenFiles* seen_files = nullptr;
     // Once cancelled, no further entry is read or reported and the walk
     // unwinds; its result then holds only part of the tree.
     const CancelToken* cancel = nullptr;

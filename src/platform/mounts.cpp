@@ -129,30 +129,90 @@ bool is_at_or_below(std::string_view path, std::string_view point) {
     return path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/');
 }
 
+// The mounts in use, in table order: a later mount at the same point hides the earlier.
+std::vector<const MountEntry*> mounts_in_use(const std::vector<MountEntry>& table) {
+    std::unordered_map<std::string_view, const MountEntry*> last;
+    for (const auto& m : table) last[m.mount_point] = &m;
+    std::vector<const MountEntry*> out;
+    for (const auto& m : table)
+        if (last[m.mount_point] == &m) out.push_back(&m);
+    return out;
+}
+
+// The mount that holds `place`: the deepest mount point at or above it.
+const MountEntry* holder_of(const std::vector<const MountEntry*>& in_use, std::string_view place) {
+    const MountEntry* holder = nullptr;
+    for (const MountEntry* m : in_use)
+        if (is_at_or_below(place, m->mount_point) &&
+            (!holder || m->mount_point.size() > holder->mount_point.size()))
+            holder = m;
+    return holder;
+}
+
+// A part of a file system: its device and the folder, inside it, shown.
+struct Part {
+    uint64_t device = 0;
+    std::string folder;
+
+    bool overlaps(const Part& o) const {
+        return device == o.device && (is_at_or_below(folder, o.folder) || is_at_or_below(o.folder, folder));
+    }
+};
+
 }  // namespace
 
 NonDiskMounts mounts_off_file_system(const std::vector<MountEntry>& table,
                                      const std::filesystem::path& root) {
     NonDiskMounts out = non_disk_mounts(table);
-    std::unordered_map<std::string_view, const MountEntry*> in_use;
-    for (const auto& m : table) in_use[m.mount_point] = &m;
-    const std::string place = resolved(root).value_or(root.native());
-    const MountEntry* holder = nullptr;
-    for (const auto& [point, m] : in_use)
-        if (is_at_or_below(place, point) && (!holder || point.size() > holder->mount_point.size()))
-            holder = m;
+    const auto in_use = mounts_in_use(table);
+    const MountEntry* holder = holder_of(in_use, resolved(root).value_or(root.native()));
     if (!holder) return out;
-    for (const auto& [point, m] : in_use)
-        if (m->device != holder->device && point != "/") out.points.emplace(point);
+    for (const MountEntry* m : in_use)
+        if (m->device != holder->device && m->mount_point != "/") out.points.emplace(m->mount_point);
     return out;
 }
 
-std::shared_ptr<const NonDiskMounts> current_non_disk_mounts() {
+std::vector<std::string> repeated_mounts(const std::vector<MountEntry>& table,
+                                         std::string_view resolved_root) {
+    const auto in_use = mounts_in_use(table);
+    const MountEntry* holder = holder_of(in_use, resolved_root);
+    if (!holder) return {};
+    std::string_view rest = resolved_root.substr(holder->mount_point == "/" ? 1 : holder->mount_point.size());
+    if (rest.starts_with('/')) rest.remove_prefix(1);
+    Part root{holder->device, holder->root};
+    if (!rest.empty()) append_path_component(root.folder, rest);
+
+    std::vector<Part> shown{root};
+    std::vector<std::string> repeated;
+    for (const MountEntry* m : in_use) {
+        const std::string& point = m->mount_point;
+        if (point.size() <= resolved_root.size() || !is_at_or_below(point, resolved_root)) continue;
+        // Mounts inside one left out are never reached, and show nothing.
+        if (std::ranges::any_of(repeated, [&](const std::string& r) { return is_at_or_below(point, r); }))
+            continue;
+        Part part{m->device, m->root};
+        if (std::ranges::any_of(shown, [&](const Part& s) { return s.overlaps(part); }))
+            repeated.push_back(point);
+        else
+            shown.push_back(std::move(part));
+    }
+    return repeated;
+}
+
+NonDiskMounts mounts_left_out(const std::vector<MountEntry>& table, const std::filesystem::path& root,
+                              bool one_file_system) {
+    NonDiskMounts out = one_file_system ? mounts_off_file_system(table, root) : non_disk_mounts(table);
+    const std::string place = resolved(root).value_or(root.native());
+    for (std::string& point : repeated_mounts(table, place)) out.points.insert(std::move(point));
+    return out;
+}
+
+std::shared_ptr<const LiveMounts> current_mounts() {
     struct Live {
         std::mutex mu;
         bool opened = false;
         int watch = -1;  // the table, polled for changes
-        std::shared_ptr<const NonDiskMounts> cached;
+        std::shared_ptr<const LiveMounts> cached;
     };
     // Never destroyed: a walk may still ask while the process exits.
     static Live* live = new Live;
@@ -170,32 +230,50 @@ std::shared_ptr<const NonDiskMounts> current_non_disk_mounts() {
         const int ready = ::poll(&p, 1, 0);
         stale = ready < 0 || (ready > 0 && (p.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0);
     }
-    if (stale) live->cached = std::make_shared<const NonDiskMounts>(non_disk_mounts(read_mount_table()));
+    if (stale) {
+        auto fresh = std::make_shared<LiveMounts>();
+        fresh->table = read_mount_table();
+        fresh->non_disk = non_disk_mounts(fresh->table);
+        live->cached = std::move(fresh);
+    }
     return live->cached;
 }
 
+std::shared_ptr<const NonDiskMounts> current_non_disk_mounts() {
+    auto live = current_mounts();
+    return std::shared_ptr<const NonDiskMounts>(live, &live->non_disk);
+}
+
+namespace {
+
+// `point` (a mount point strictly below `resolved_root`) named the way a walk
+// from `root` names it, joined name by name exactly as the walk joins them.
+void add_below(MountsBelow& out, std::string_view point, std::string_view root,
+               std::string_view resolved_root) {
+    std::string_view rest;
+    if (resolved_root == "/") {
+        if (point.size() < 2 || point.front() != '/') return;
+        rest = point.substr(1);
+    } else {
+        if (point.size() <= resolved_root.size() + 1 || !point.starts_with(resolved_root) ||
+            point[resolved_root.size()] != '/')
+            return;
+        rest = point.substr(resolved_root.size() + 1);
+    }
+    const size_t slash = rest.rfind('/');
+    std::string holder(root);
+    if (slash != std::string_view::npos) append_path_component(holder, rest.substr(0, slash));
+    std::string path = holder;
+    append_path_component(path, slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+    out.holders.insert(std::move(holder));
+    out.points.insert(std::move(path));
+}
+
+}  // namespace
+
 MountsBelow mounts_below(const NonDiskMounts& mounts, std::string_view root, std::string_view resolved_root) {
     MountsBelow out;
-    for (std::string_view point : mounts.points) {
-        std::string_view rest;
-        if (resolved_root == "/") {
-            if (point.size() < 2 || point.front() != '/') continue;
-            rest = point.substr(1);
-        } else {
-            if (point.size() <= resolved_root.size() + 1 || !point.starts_with(resolved_root) ||
-                point[resolved_root.size()] != '/')
-                continue;
-            rest = point.substr(resolved_root.size() + 1);
-        }
-        // Joined name by name, exactly as the walk joins them.
-        const size_t slash = rest.rfind('/');
-        std::string holder(root);
-        if (slash != std::string_view::npos) append_path_component(holder, rest.substr(0, slash));
-        std::string path = holder;
-        append_path_component(path, slash == std::string_view::npos ? rest : rest.substr(slash + 1));
-        out.holders.insert(std::move(holder));
-        out.points.insert(std::move(path));
-    }
+    for (std::string_view point : mounts.points) add_below(out, point, root, resolved_root);
     return out;
 }
 
@@ -211,10 +289,16 @@ std::optional<std::string> resolved(const std::filesystem::path& path) {
 
 }  // namespace
 
-MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root) {
-    if (mounts.points.empty()) return {};
+MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root,
+                         const std::vector<MountEntry>* table) {
+    if (mounts.points.empty() && (!table || table->empty())) return {};
     auto real = resolved(root);
-    return real ? mounts_below(mounts, root.native(), *real) : MountsBelow{};
+    if (!real) return {};
+    MountsBelow out = mounts_below(mounts, root.native(), *real);
+    if (table)
+        for (const std::string& point : repeated_mounts(*table, *real))
+            add_below(out, point, root.native(), *real);
+    return out;
 }
 
 bool is_non_disk_mount_point(const NonDiskMounts& mounts, const std::filesystem::path& path) {
@@ -245,6 +329,13 @@ std::optional<VolumeFigures> volume_figures(const std::string& mount_point) {
 
 namespace {
 
+// Where a file system is listed: at the mount of its root folder rather than
+// at a bind mount of a folder inside it, else at the shorter mount point.
+bool better_place(const MountEntry& a, const MountEntry& b) {
+    if ((a.root == "/") != (b.root == "/")) return a.root == "/";
+    return a.mount_point.size() < b.mount_point.size();
+}
+
 // Table positions of the real local mounts in use, each file system once.
 std::vector<size_t> distinct_local_mounts(const std::vector<MountEntry>& table) {
     std::vector<size_t> kept;
@@ -255,12 +346,11 @@ std::vector<size_t> distinct_local_mounts(const std::vector<MountEntry>& table) 
         for (size_t j = i + 1; j < table.size(); ++j)
             if (table[j].mount_point == m.mount_point) hidden = true;
         if (hidden) continue;
-        auto same = std::find_if(kept.begin(), kept.end(), [&](size_t k) {
-            return table[k].device == m.device && table[k].root == m.root;
-        });
+        auto same =
+            std::find_if(kept.begin(), kept.end(), [&](size_t k) { return table[k].device == m.device; });
         if (same == kept.end())
             kept.push_back(i);
-        else if (m.mount_point.size() < table[*same].mount_point.size())
+        else if (better_place(m, table[*same]))
             *same = i;
     }
     std::sort(kept.begin(), kept.end());

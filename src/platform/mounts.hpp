@@ -46,9 +46,30 @@ NonDiskMounts non_disk_mounts(const std::vector<MountEntry>& table);
 // `du -x` does. Bind mounts of that same file system are still entered.
 NonDiskMounts mounts_off_file_system(const std::vector<MountEntry>& table, const std::filesystem::path& root);
 
-// The live mount table's, shared by every walk. The table is read again only
-// after the kernel reports a change to it, so a scan made of many walks reads
-// it once.
+// Mount points strictly below `resolved_root` (links resolved) that show a
+// part of a file system that a walk from there reaches anyway: the part that
+// holds the root (a bind mount of the root, of a folder inside it or of a
+// folder holding it) or the part that an earlier mount below the root shows
+// (one folder bound at two places, a file system mounted twice). Leaving them
+// out, a walk reaches every folder once. Of two mounts of one place the first
+// in the table stays.
+std::vector<std::string> repeated_mounts(const std::vector<MountEntry>& table,
+                                         std::string_view resolved_root);
+
+// Everything a walk from `root` that counts each folder once leaves out: the
+// non-disk mounts, the repeated ones and, with `one_file_system`, every other
+// file system mounted below it (as `du -x`).
+NonDiskMounts mounts_left_out(const std::vector<MountEntry>& table, const std::filesystem::path& root,
+                              bool one_file_system);
+
+// The live mount table and its non-disk mounts, shared by every walk. The
+// table is read again only after the kernel reports a change to it, so a scan
+// made of many walks reads it once.
+struct LiveMounts {
+    std::vector<MountEntry> table;
+    NonDiskMounts non_disk;
+};
+std::shared_ptr<const LiveMounts> current_mounts();
 std::shared_ptr<const NonDiskMounts> current_non_disk_mounts();
 
 // The points strictly below the folder `root`, named the way a walk from
@@ -61,8 +82,11 @@ struct MountsBelow {
 
 // `resolved_root` is `root` with every link resolved (the mount table's names).
 MountsBelow mounts_below(const NonDiskMounts& mounts, std::string_view root, std::string_view resolved_root);
-// Resolves `root` itself; nothing when it cannot be resolved.
-MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root);
+// Resolves `root` itself; nothing when it cannot be resolved. With a `table`,
+// the mounts that repeat a place the walk reaches (repeated_mounts) are left
+// out as well.
+MountsBelow mounts_below(const NonDiskMounts& mounts, const std::filesystem::path& root,
+                         const std::vector<MountEntry>* table = nullptr);
 
 // True when `path`, with its links resolved, is one of the points.
 bool is_non_disk_mount_point(const NonDiskMounts& mounts, const std::filesystem::path& path);
@@ -89,8 +113,9 @@ struct Volume {
 
 // Real local volumes whose figures can be read, in mount-table order; a mount
 // point mounted twice is listed once (the last mount hides the earlier ones),
-// and a file system mounted at several places (the same device and root, as
-// bind mounts do) once, at its shortest mount point.
+// and a file system once, whatever parts of it are mounted where (bind
+// mounts): at the mount of its root folder, else at its shortest mount point,
+// in that mount's place in the table.
 std::vector<Volume> list_local_volumes(const std::vector<MountEntry>& table);
 std::vector<Volume> list_local_volumes();
 

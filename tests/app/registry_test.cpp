@@ -33,6 +33,7 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"get_log_path", CommandMode::Sync},
         {"get_disk_info", CommandMode::Sync},
         {"scan_directory", CommandMode::AsyncInTask},
+        {"disk_usage", CommandMode::AsyncInTask},
         {"scan_junk_files", CommandMode::AsyncWrapper},
         {"open_log_folder", CommandMode::Sync},
         {"scan_large_files", CommandMode::AsyncWrapper},

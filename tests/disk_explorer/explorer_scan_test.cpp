@@ -195,6 +195,37 @@ TEST(ExplorerScan, PlainTargetShowsItsFoldersOnly) {
     EXPECT_EQ(truncated.json()["root"]["children"], Json::array()) << "not the folder before the NUL";
 }
 
+// One file is one file in the whole scan: a file with names in two
+// top-level folders, and a folder that a bind mount shows again below the
+// target (given here by the mount table), count once.
+TEST(ExplorerScan, FilesWithSeveralNamesAndFoldersShownTwiceCountOnce) {
+    ExplorerFixture f;
+    fs::path target = f.tmp / "vol";
+    write_file(target / "x" / "big", 3'000'000);
+    fs::create_directories(target / "y" / "deeper");
+    fs::create_hard_link(target / "x" / "big", target / "y" / "deeper" / "same");
+    fs::create_hard_link(target / "x" / "big", target / "x" / "again");
+    write_file(target / "data" / "film", 2'000'000);
+    write_file(target / "z" / "again-data" / "film", 2'000'000);  // what the mount shows there
+    f.env.volumes.mounts = platform::parse_mountinfo(
+        "1 0 8:1 / / rw - ext4 /dev/pelmora-none rw\n"
+        "2 1 8:1 " +
+        (target / "data").string() + " " + (target / "z" / "again-data").string() +
+        " rw - ext4 /dev/pelmora-none rw\n");
+    Scan s = f.scan(args(target.string(), 1.0));
+    ASSERT_TRUE(s.result);
+    Json r = s.json();
+    const uint64_t big = allocated(target / "x" / "big");
+    const uint64_t film = allocated(target / "data" / "film");
+    EXPECT_EQ(r["root"]["size"], big + film);
+    EXPECT_EQ(r["total_size"], big + film);
+    EXPECT_EQ(r["total_files"], 2);
+    EXPECT_EQ(child_named(r["root"], "x")["size"].get<uint64_t>() +
+                  child_named(r["root"], "y")["size"].get<uint64_t>(),
+              big);
+    EXPECT_EQ(child_named(r["root"], "z")["size"], 0);
+}
+
 TEST(ExplorerScan, NoHomeFolderFailsBeforeAnyEvent) {
     ExplorerFixture f;
     f.env.volumes.home.reset();

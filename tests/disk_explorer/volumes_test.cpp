@@ -78,7 +78,8 @@ TEST(ListVolumes, RealLocalMountsOtherThanRootAreVolumes) {
 
 TEST(ListVolumes, AVolumeBindMountedElsewhereIsOfferedOnce) {
     VolumeFixture f;
-    for (auto name : {"usb", "usb-again", "root-bind"}) fs::create_directories(f.tmp / "media" / name);
+    for (auto name : {"usb", "usb-again", "root-bind", "data"})
+        fs::create_directories(f.tmp / "media" / name);
     const std::string media = (f.tmp / "media").string();
     f.mounts(
         "1 0 8:1 / / rw - ext4 /dev/none0 rw\n"
@@ -89,7 +90,10 @@ TEST(ListVolumes, AVolumeBindMountedElsewhereIsOfferedOnce) {
         media +
         "/usb rw - vfat /dev/none1 rw\n"
         "4 1 8:1 / " +
-        media + "/root-bind rw - ext4 /dev/none0 rw\n");
+        media +
+        "/root-bind rw - ext4 /dev/none0 rw\n"
+        "5 1 8:1 /srv/data " +
+        media + "/data rw - ext4 /dev/none0 rw\n");  // a folder of "/", as containers mount them
     auto volumes = list_volumes(f.sources);
     ASSERT_EQ(volumes.size(), 3u);
     EXPECT_EQ(volumes[1].path, "full-dedup");

@@ -147,27 +147,45 @@ TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
     TempDir home;
     std::string bytes = random_bytes(4096, 8);
     const char* never[] = {
-        "Documents/proj/.git/objects/blob",
-        "Documents/app/node_modules/lib.js",
-        "Documents/node_modules_old/lib.js",
-        "Documents/.hidden/file.bin",
-        "Documents/.secret.bin",
-        "Downloads/.npm/cache.bin",
-        "copy_in_home.bin",
-        "Templates/not_a_root.bin",
-        "Library/Caches/x.bin",
+        "Documents/proj/.git/objects/blob", "Documents/app/node_modules/lib.js",
+        "Documents/.hidden/file.bin",       "Documents/.secret.bin",
+        "Downloads/.npm/cache.bin",         "copy_in_home.bin",
+        "Templates/not_a_root.bin",         "Library/Caches/x.bin",
     };
     for (const char* rel : never) test::write_text(home / rel, bytes);
     test::write_text(home / "Documents/kept.bin", bytes);
     EXPECT_TRUE(scan(home.path(), 1).groups.empty());
 
-    // Text that only the large-file rules name does not prune here.
-    test::write_text(home / "Documents/Library Backups/kept.bin", bytes);
+    // Excluded names are whole names: a longer name holding one is a folder
+    // like any other, and text that only the large-file rules name does not
+    // prune here.
+    const char* kept[] = {"Documents/Library Backups/kept.bin", "Documents/node_modules_old/lib.js",
+                          "Documents/Projects/me.github.io/kept.bin", "Documents/My.npm.notes/kept.bin"};
+    for (const char* rel : kept) test::write_text(home / rel, bytes);
     auto groups = group_paths(scan(home.path(), 1), home.path());
     ASSERT_EQ(groups.size(), 1u);
     std::ranges::sort(groups[0]);
-    EXPECT_EQ(groups[0],
-              (std::vector<std::string>{"Documents/Library Backups/kept.bin", "Documents/kept.bin"}));
+    EXPECT_EQ(groups[0], (std::vector<std::string>{
+                             "Documents/Library Backups/kept.bin", "Documents/My.npm.notes/kept.bin",
+                             "Documents/Projects/me.github.io/kept.bin", "Documents/kept.bin",
+                             "Documents/node_modules_old/lib.js"}));
+}
+
+// A folder the user names is searched whatever it is called; below it the
+// excluded names still are.
+TEST(DuplicateScan, ANamedFolderIsSearchedWhateverItsName) {
+    TempDir tmp;
+    std::string bytes = random_bytes(4096, 9);
+    for (const char* rel :
+         {"work/node_modules/a/x.js", "work/node_modules/b/x.js", "work/node_modules/c/node_modules/x.js",
+          "work/.git/objects/1", "work/.git/objects/2"})
+        test::write_text(tmp / rel, bytes);
+    for (const char* root : {"work/node_modules", "work/.git"}) {
+        auto r = scan_duplicate_files_sync(DuplicateQuery{.min_bytes = 1, .roots = {(tmp / root).string()}});
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->total_groups, 1u) << root;
+        EXPECT_EQ(r->total_duplicates, 2u) << root;
+    }
 }
 
 // Paths of one file (a link beside its target, a hard link, a root that is a

@@ -40,31 +40,76 @@ TEST(LargeFileScan, ThresholdIsInclusiveInMebibytes) {
     EXPECT_EQ(r.total_count, 1u);
 }
 
-TEST(LargeFileScan, PrunesHiddenEntriesAndPathsContainingExcludedText) {
+// Excluded names are whole names below the scan's root, never text inside a
+// longer name, and never the root itself.
+TEST(LargeFileScan, PrunesHiddenEntriesAndExcludedNamesBelowTheRoot) {
     TempDir home;
     const char* pruned[] = {
         "Library/big.bin",
-        "Library Backups/big.bin",
         "Documents/.secret/big.bin",
         ".Trash/big.bin",
         "Code/node_modules/big.bin",
-        "Code/old_node_modules_x/big.bin",
+        "Code/app/node_modules/pkg/big.bin",
         ".npm/big.bin",
         "Projects/app/.git/big.bin",
-        "Projects/repo.git/big.bin",
         ".cargo/big.bin",
         ".hidden.bin",
         "Documents/.hidden.mov",
-        "Stuff/MyLibrary/x/big.bin",  // no "/Library": listed
+        "Music/Library/big.bin",
+    };
+    const char* listed[] = {
+        "Movies/film.mov",
+        "Library Backups/big.bin",
+        "Code/old_node_modules_x/big.bin",
+        "Projects/repo.git/big.bin",
+        "Projects/me.github.io/video.mp4",
+        "My.Trash.Talk/video.mp4",
+        "Stuff/MyLibrary/x/big.bin",
+        "Stuff/x.npm/big.bin",
     };
     for (const char* rel : pruned) sparse_file(home / rel, 2 * kMiB);
-    sparse_file(home / "Movies/film.mov", 2 * kMiB);
+    std::vector<std::string> expected;
+    for (const char* rel : listed) {
+        sparse_file(home / rel, 2 * kMiB);
+        expected.push_back((home / rel).string());
+    }
     auto r = scan(home.path(), 1);
     std::vector<std::string> paths = listed_paths(r);
     std::ranges::sort(paths);
-    std::vector<std::string> expected = {(home / "Movies/film.mov").string(),
-                                         (home / "Stuff/MyLibrary/x/big.bin").string()};
+    std::ranges::sort(expected);
     EXPECT_EQ(paths, expected);
+
+    // A folder the user names is walked whatever its name or the names above it.
+    for (const char* root : {"Library", "Code/node_modules", "Projects/app/.git", ".Trash"}) {
+        auto named =
+            scan_large_files_sync(LargeFileQuery{.min_bytes = kMiB, .roots = {(home / root).string()}});
+        ASSERT_TRUE(named) << named.error();
+        EXPECT_EQ(named->total_count, 1u) << root;
+    }
+    auto below =
+        scan_large_files_sync(LargeFileQuery{.min_bytes = kMiB, .roots = {(home / "Music").string()}});
+    ASSERT_TRUE(below) << below.error();
+    EXPECT_EQ(below->total_count, 0u) << "Library below the named folder is still left out";
+}
+
+// A file with several names is one file: listed once, under the first name
+// the walk finds, and counted once in the totals.
+TEST(LargeFileScan, AFileWithSeveralNamesIsListedOnce) {
+    TempDir home;
+    sparse_file(home / "a" / "video.mp4", 200 * kMiB);
+    fs::create_directories(home / "b" / "c");
+    fs::create_hard_link(home / "a" / "video.mp4", home / "b" / "c" / "same.mp4");
+    fs::create_hard_link(home / "a" / "video.mp4", home / "a" / "again.mp4");
+    sparse_file(home / "b" / "other.mp4", 150 * kMiB);
+    std::vector<std::string> walk_order;
+    for (const auto& e : fs::recursive_directory_iterator(home.path()))
+        if (e.is_regular_file() && e.path().filename() != "other.mp4")
+            walk_order.push_back(e.path().string());
+    auto r = scan(home.path(), 100);
+    EXPECT_EQ(listed_paths(r),
+              (std::vector<std::string>{walk_order.front(), (home / "b" / "other.mp4").string()}));
+    EXPECT_EQ(r.total_count, 2u);
+    EXPECT_EQ(r.total_size, 350 * kMiB);
 }
 
 // Deleting a link frees the link's few bytes, never the target's: no link is

@@ -35,11 +35,12 @@ TEST(FolderSize, CountsRegularFilesAndFollowsOnlyTheStartingLink) {
     fs::create_symlink(tmp / "big", tmp / "t" / "link");
     fs::create_directory_symlink(tmp / "t" / "sub", tmp / "t" / "sublink");
     fs::create_symlink(tmp / "gone", tmp / "t" / "broken");
-    fs::create_hard_link(tmp / "t" / "a", tmp / "t" / "a2");  // two names, counted twice
+    fs::create_hard_link(tmp / "t" / "a", tmp / "t" / "a2");  // two names, counted once
+    fs::create_hard_link(tmp / "t" / "sub" / "b", tmp / "t" / "b2");
     fs::create_directory_symlink(tmp / "t", tmp / "tlink");
     fs::create_symlink(tmp / "big", tmp / "biglink");
 
-    EXPECT_EQ(measure(tmp / "t"), std::make_pair(uint64_t{250}, uint64_t{3}));
+    EXPECT_EQ(measure(tmp / "t"), std::make_pair(uint64_t{150}, uint64_t{2}));
     EXPECT_EQ(measure(tmp / "tlink"), measure(tmp / "t"));
     EXPECT_EQ(measure(tmp / "biglink"), std::make_pair(uint64_t{1000000}, uint64_t{1}));
     EXPECT_EQ(measure(tmp / "big"), std::make_pair(uint64_t{1000000}, uint64_t{1}));
@@ -151,6 +152,27 @@ TEST(ScanDirectory, ExpandedTreeIsSortedLargestFirstAndFollowsLinks) {
     EXPECT_TRUE(big.children[0].children.empty());  // at the depth limit
     EXPECT_EQ(info.size, 107u + 30 + 30 + 1);
     EXPECT_EQ(info.file_count, 2u + 1 + 1 + 1 + 1);
+}
+
+// A file with several names counts once in the whole answer, whether its
+// names lie in expanded folders, in folders measured in one piece, or both.
+TEST(ScanDirectory, AFileWithSeveralNamesCountsOnce) {
+    TempDir tmp;
+    write_file(tmp / "d" / "x" / "big", 1000);
+    fs::create_directories(tmp / "d" / "y" / "deeper");
+    fs::create_hard_link(tmp / "d" / "x" / "big", tmp / "d" / "y" / "deeper" / "same");
+    fs::create_hard_link(tmp / "d" / "x" / "big", tmp / "d" / "again");
+    write_file(tmp / "d" / "y" / "own", 10);
+    for (uint32_t depth : {0u, 1u, 2u, 3u}) {
+        DirectoryInfo info = scan_recursive(tmp / "d", 0, depth);
+        EXPECT_EQ(info.size, 1010u) << "depth " << depth;
+        EXPECT_EQ(info.file_count, 2u) << "depth " << depth;
+        uint64_t children = 0;
+        for (const auto& c : info.children) children += c.size;
+        if (depth > 0) {
+            EXPECT_EQ(children, info.size) << "depth " << depth;
+        }
+    }
 }
 
 TEST(ScanDirectory, NamesOfPaths) {

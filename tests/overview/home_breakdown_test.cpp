@@ -92,6 +92,29 @@ TEST_F(HomeBreakdown, MeasuresLocationsIntoCategories) {
     EXPECT_EQ(keys, (std::vector<std::string>{"disk_info", "categories", "top_directories"}));
 }
 
+// A file with several names counts once among the rows, as `du` counts it
+// given the folders, and once in each figure that overlaps a row by design.
+TEST_F(HomeBreakdown, AFileWithSeveralNamesCountsOnce) {
+    TempDir tmp;
+    fs::path home = tmp / "home";
+    write_file(home / "Downloads" / "a", 100);
+    write_file(home / "Documents" / "b", 200);
+    fs::create_hard_link(home / "Downloads" / "a", home / "Documents" / "a-too");
+    write_file(home / "Library" / "Caches" / "c", 40);
+    fs::create_hard_link(home / "Library" / "Caches" / "c", home / "Library" / "Caches" / "c-too");
+    ScopedEnv env("HOME", home.string());
+
+    auto result = analyze_home_directory();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(rows(*result), (std::vector<std::pair<std::string, uint64_t>>{
+                                 {"Documents", 200}, {"Downloads", 100}, {"Library", 40}}));
+    auto cats = by_name(result->categories);
+    EXPECT_EQ(cats["Documents"].file_count, 1u);
+    EXPECT_EQ(cats["System & Library"].size, 40u);
+    EXPECT_EQ(cats["Caches"].size, 40u);
+    EXPECT_EQ(cats["Caches"].file_count, 1u);
+}
+
 TEST_F(HomeBreakdown, HomePathFragmentsChangeClassification) {
     TempDir tmp;
     fs::path home = tmp / "music";

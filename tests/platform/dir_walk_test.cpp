@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/mounts.hpp"
+#include "platform/seen_files.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
 #include "support/scoped_mounts.hpp"
@@ -183,6 +184,64 @@ TEST(DirWalk, TheLiveMountTableLeavesOutARealMountBelowTheRoot) {
     // Asked for directly, the mount is the walk's root and is walked.
     EXPECT_EQ(walk_tree(tmp / "root" / "sub" / "ram", WalkOptions{}, SizeVisitor{}).acc,
               (std::pair<uint64_t, uint64_t>{1000, 1}));
+}
+
+// A file with several names counts once per set of seen files, whichever
+// thread meets which name first; walks that share the set count it once
+// between them.
+TEST(DirWalk, AFileWithSeveralNamesIsReportedOnceForASetOfSeenFiles) {
+    TempDir tmp;
+    const fs::path tree = tmp / "tree";
+    make_wide_tree(tree);
+    const auto unique = walk_tree(tree, WalkOptions{}, SizeVisitor{}).acc;
+    // Every file of a1 gets a second name in another folder, some a third.
+    for (int b = 0; b < 12; ++b)
+        for (int f = 0; f < 4; ++f) {
+            fs::path file = tree / "a1" / ("b" + std::to_string(b)) / ("f" + std::to_string(f));
+            fs::create_directories(tree / "names" / std::to_string(b));
+            fs::create_hard_link(file, tree / "names" / std::to_string(b) / ("n" + std::to_string(f)));
+            if (f == 0) fs::create_hard_link(file, tree / "a7" / ("third" + std::to_string(b)));
+        }
+    WalkOptions plain;
+    EXPECT_GT(walk_tree(tree, plain, SizeVisitor{}).acc, unique) << "without a set, every name counts";
+    for (bool parallel : {false, true, true}) {
+        SeenFiles seen;
+        WalkOptions o;
+        o.parallel = parallel;
+        o.seen_files = &seen;
+        EXPECT_EQ(walk_tree(tree, o, SizeVisitor{}).acc, unique) << "parallel=" << parallel;
+        // A second walk sharing the set finds nothing new in the linked files.
+        EXPECT_EQ(walk_tree(tree / "names", o, SizeVisitor{}).acc, (SizeVisitor::Acc{0, 0}));
+        EXPECT_EQ(walk_tree(tree / "names" / "0" / "n0", o, SizeVisitor{}).acc, (SizeVisitor::Acc{0, 0}));
+    }
+}
+
+// A bind mount shows a folder a second time; the walk reaches each once: a
+// folder of the tree bound inside it, the tree bound inside itself, a folder
+// holding the tree bound inside it.
+TEST(DirWalk, FoldersShownAgainByBindMountsAreWalkedOnce) {
+    TempDir tmp;
+    const fs::path tree = tmp / "tree";
+    make_wide_tree(tree);
+    const auto unique = walk_tree(tree, WalkOptions{}, SizeVisitor{}).acc;
+    write_file(tmp / "outside" / "data", 5000);
+    test::ScopedMounts binds;
+    if (!binds.bind(tree / "a3", tree / "a0" / "again")) GTEST_SKIP() << binds.error();
+    ASSERT_TRUE(binds.bind(tree, tree / "a5" / "self")) << binds.error();
+    ASSERT_TRUE(binds.bind(tmp.path(), tree / "holder")) << binds.error();
+    ASSERT_TRUE(binds.bind(tmp / "outside", tree / "from-outside")) << binds.error();
+    ASSERT_TRUE(binds.bind(tmp / "outside", tree / "from-outside-again")) << binds.error();
+    for (bool parallel : {false, true}) {
+        WalkOptions o;
+        o.parallel = parallel;
+        // The folder bound in from outside the tree is part of it, once.
+        EXPECT_EQ(walk_tree(tree, o, SizeVisitor{}).acc,
+                  (SizeVisitor::Acc{unique.first + 5000, unique.second + 1}))
+            << "parallel=" << parallel;
+        // Walked from the place a bind mount shows, the mount is the root.
+        EXPECT_EQ(walk_tree(tree / "a0" / "again", o, SizeVisitor{}).acc,
+                  walk_tree(tree / "a3", o, SizeVisitor{}).acc);
+    }
 }
 
 TEST(DirWalk, LinksAreNotFollowedBelowTheRoot) {

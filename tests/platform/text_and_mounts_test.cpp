@@ -69,29 +69,75 @@ TEST(Mounts, AMountPointMountedTwiceIsListedOnce) {
     EXPECT_EQ(volumes[0].mount.fs_type, "xfs");
 }
 
-// Bind mounts show one file system at several places: it is one volume, at
-// its shortest mount point, in the place that mount has in the table.
-TEST(Mounts, AFileSystemMountedAtSeveralPlacesIsListedOnceAtItsShortestPoint) {
+// Bind mounts show one file system, or folders of it, at several places: it
+// is one volume, at the mount of its root folder (else its shortest mount
+// point), in the place that mount has in the table.
+TEST(Mounts, AFileSystemIsListedOnceWhateverPartsOfItAreMountedWhere) {
     TempDir tmp;
-    for (auto name : {"bind", "bind-longer", "sub", "other"}) fs::create_directories(tmp / name);
+    for (auto name : {"bind", "bind-longer", "sub", "other", "a", "whole-of-a", "s1", "s10"})
+        fs::create_directories(tmp / name);
     const std::string t = tmp.path().string();
-    const std::string table = "26 1 254:0 / " + t +
-                              "/bind-longer rw - ext4 /dev/vda rw\n"
-                              "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
-                              "28 1 254:0 / " +
-                              t +
-                              "/bind rw - ext4 /dev/vda rw\n"
-                              "29 1 254:0 /srv " +
-                              t +
-                              "/sub rw - ext4 /dev/vda rw\n"  // another root
-                              "30 1 254:0 /srv " +
-                              t +
-                              "/bind-longer/x rw - ext4 /dev/vda rw\n"
-                              "31 1 8:17 / " +
-                              t + "/other rw - vfat /dev/sdb1 rw\n";
+    auto line = [&](int id, const std::string& dev, const std::string& root, const std::string& point,
+                    const std::string& type) {
+        return std::to_string(id) + " 1 " + dev + " " + root + " " + point + " rw - " + type + " /dev/x rw\n";
+    };
+    const std::string table = line(25, "254:0", "/srv/data", t + "/sub", "ext4") +  // a folder of "/", first
+                              line(26, "254:0", "/", t + "/bind-longer", "ext4") +
+                              line(27, "254:0", "/", "/", "ext4") +
+                              line(28, "254:0", "/", t + "/bind", "ext4") +
+                              line(29, "254:0", "/srv", t + "/bind-longer/x", "ext4") +
+                              line(30, "8:17", "/", t + "/other", "vfat") +
+                              line(31, "8:18", "/photos", t + "/a", "ext4") +  // shorter, but a folder
+                              line(32, "8:18", "/", t + "/whole-of-a", "ext4") +
+                              line(33, "8:19", "/@home", t + "/s10", "btrfs") +  // no root folder mounted
+                              line(34, "8:19", "/@", t + "/s1", "btrfs");
     std::vector<std::string> points;
     for (const auto& v : list_local_volumes(parse_mountinfo(table))) points.push_back(v.mount_point);
-    EXPECT_EQ(points, (std::vector<std::string>{"/", t + "/sub", t + "/other"}));
+    EXPECT_EQ(points, (std::vector<std::string>{"/", t + "/other", t + "/whole-of-a", t + "/s1"}));
+}
+
+// Which mounts below a walk's root show again what the walk reaches anyway.
+TEST(Mounts, RepeatedMountsBelowARoot) {
+    const std::string table =
+        "1 0 8:1 / / rw - ext4 /dev/vda rw\n"
+        "2 1 8:1 /home/ann /home/ann/mirror rw - ext4 /dev/vda rw\n"  // the home itself
+        "3 1 8:1 /home/ann/docs /home/ann/docs-again rw - ext4 /dev/vda rw\n"
+        "4 1 8:1 /srv/data /home/ann/data rw - ext4 /dev/vda rw\n"  // from outside the home
+        "5 1 8:1 /srv/data /home/ann/data2 rw - ext4 /dev/vda rw\n"
+        "6 1 8:1 /srv /home/ann/srv rw - ext4 /dev/vda rw\n"  // holds what 4 shows
+        "7 1 8:2 / /home/ann/usb rw - vfat /dev/sdb1 rw\n"
+        "8 1 8:2 / /home/ann/usb-again rw - vfat /dev/sdb1 rw\n"
+        "9 1 8:1 / /home/ann/root rw - ext4 /dev/vda rw\n"          // holds the home
+        "10 2 8:3 / /home/ann/mirror/usb rw - ext4 /dev/sdc1 rw\n"  // never reached
+        "11 1 8:3 / /home/annex rw - ext4 /dev/sdc1 rw\n"           // shares a prefix only
+        "12 1 0:40 / /home/ann/ram rw - tmpfs tmpfs rw\n"
+        "13 1 8:4 /x /home/ann/hidden rw - ext4 /dev/sdd1 rw\n"
+        "14 1 8:1 /srv/other /home/ann/hidden rw - ext4 /dev/vda rw\n";  // mounted over 13
+    const auto entries = parse_mountinfo(table);
+    using List = std::vector<std::string>;
+    const std::vector<std::pair<std::string, List>> cases = {
+        {"/home/ann",
+         {"/home/ann/mirror", "/home/ann/docs-again", "/home/ann/data2", "/home/ann/srv",
+          "/home/ann/usb-again", "/home/ann/root"}},
+        {"/",
+         {"/home/ann/mirror", "/home/ann/docs-again", "/home/ann/data", "/home/ann/data2", "/home/ann/srv",
+          "/home/ann/usb-again", "/home/ann/root", "/home/ann/hidden"}},
+        {"/home/ann/data", {}},  // a bind mount as the root: nothing below it
+        {"/home/ann/srv", {}},
+        {"/home",
+         {"/home/ann/mirror", "/home/ann/docs-again", "/home/ann/data2", "/home/ann/srv",
+          "/home/ann/usb-again", "/home/ann/root"}},
+    };
+    for (const auto& [root, expected] : cases) EXPECT_EQ(repeated_mounts(entries, root), expected) << root;
+
+    // With one file system, every other one below the root is left out as well.
+    const NonDiskMounts same_fs = mounts_left_out(entries, "/home/ann", true);
+    for (const char* p : {"/home/ann/mirror", "/home/ann/usb", "/home/ann/usb-again", "/home/ann/ram"})
+        EXPECT_TRUE(same_fs.points.contains(p)) << p;
+    EXPECT_FALSE(same_fs.points.contains("/home/ann/data"));
+    const NonDiskMounts any_fs = mounts_left_out(entries, "/home/ann", false);
+    EXPECT_FALSE(any_fs.points.contains("/home/ann/usb"));
+    EXPECT_TRUE(any_fs.points.contains("/home/ann/ram"));
 }
 
 TEST(Mounts, NonDiskMountPointsAndHowAWalkFromARootNamesThem) {

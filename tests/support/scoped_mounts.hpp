@@ -18,6 +18,8 @@ public:
     // Mounts a fresh `type` file system (tmpfs, proc, sysfs, ...) at `point`,
     // creating the folder first. False (with error() saying why) on failure.
     bool mount(const std::filesystem::path& point, const std::string& type);
+    // Shows the folder `source` again at `point` (a bind mount), creating `point` first.
+    bool bind(const std::filesystem::path& source, const std::filesystem::path& point);
     const std::string& error() const { return error_; }
 
 private:

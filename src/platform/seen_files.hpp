@@ -1,0 +1,49 @@
+#pragma once
+// The files one scan has counted, so that a file with several names (hard
+// links) counts once, as `du` counts it. Only files with more than one name
+// are remembered: a file with one name costs a comparison and nothing else.
+// Safe to share between the threads of a parallel walk.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/dir_entries.hpp"
+
+namespace pelmora::platform {
+
+// One file, whatever names it has.
+struct FileId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+struct FileIdHash {
+    size_t operator()(const FileId& id) const {
+        return std::hash<uint64_t>()(id.ino * 0x9E3779B97F4A7C15ull ^ id.dev);
+    }
+};
+
+class SeenFiles {
+public:
+    // True the first time a file is offered; a file with one name always is.
+    // Which of a file's names comes first in a parallel walk is the one a
+    // thread reaches first: the totals never depend on it.
+    bool first_sight(const FileStat& st) {
+        if (st.nlink <= 1) return true;
+        return first_sight_of_linked(st.dev, st.ino);
+    }
+
+private:
+    // Locks split by inode, so threads that meet linked files rarely wait on each other.
+    struct Shard {
+        std::mutex mu;
+        std::unordered_set<FileId, FileIdHash> ids;
+    };
+
+    bool first_sight_of_linked(uint64_t dev, uint64_t ino);
+
+    std::array<Shard, 16> shards_;
+};
+
+}  // namespace pelmora::platform
