@@ -42,7 +42,9 @@ std::optional<std::string> stated_scan_id(const Json& args);
 // always means that answer.
 Reply run_cancellable(ScanTicket* ticket, const std::function<Reply(const CancelToken&)>& body);
 
-// Tells every scan listed under `scan_id` to stop; false when none is.
+// Tells every scan listed under `scan_id` to stop; false when none is. Then
+// the cancel is kept for a few seconds, and the first scan listed under that
+// id meanwhile starts stopped.
 bool cancel_scan(const std::string& scan_id);
 
 }  // namespace pelmora::app

@@ -6,4 +6,9 @@ namespace pelmora::app {
 // (once), then the start-up record.
 void start_up();
 
+// One warning record for each XDG base variable whose folder is not used
+// (platform/xdg_base_check.hpp): the user should learn why their setting
+// has no effect.
+void log_refused_xdg_bases();
+
 }  // namespace pelmora::app

@@ -5,9 +5,14 @@
 namespace pelmora::cleanup {
 
 std::string base64_encode(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    base64_append(bytes, out);
+    return out;
+}
+
+void base64_append(std::string_view bytes, std::string& out) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
     for (; i + 3 <= bytes.size(); i += 3) {
@@ -25,7 +30,6 @@ std::string base64_encode(std::string_view bytes) {
         out += rest == 2 ? kAlphabet[n >> 6 & 63] : '=';
         out += '=';
     }
-    return out;
 }
 
 }  // namespace pelmora::cleanup

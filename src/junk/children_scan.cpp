@@ -33,7 +33,7 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
                                    const ResolvedLocation& location, const std::string& current_log,
                                    const ScanControl& control) {
     std::string text = platform::lossy_utf8(child.path);
-    if (location.owner && platform::owner_of(fs::path(child.path)) != *location.owner) return std::nullopt;
+    if (!owner_allows(location, fs::path(child.path))) return std::nullopt;
     if (text.find(kOwnSupportFolderText) != std::string::npos) {
         LOG_DEBUG(kLogTarget, "Skipping protected path", {"path", text});
         return std::nullopt;

@@ -105,6 +105,7 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
             if (!is_folder(e) || !is_removable_language_folder(e.name)) return std::nullopt;
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
+            if (!owner_allows(location, path)) return std::nullopt;
             auto measured = overview::get_directory_size(path, control);
             if (measured.bytes == 0) return std::nullopt;
             return folder_item(platform::lossy_utf8(path),
@@ -138,6 +139,7 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<R
             if (!is_folder(e) || in_own_support_folder(e) || !is_cache_candidate(e)) return std::nullopt;
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
+            if (!owner_allows(location, path)) return std::nullopt;
             auto measured = overview::get_directory_size(path, control);
             if (measured.bytes <= kCacheListedAbove) return std::nullopt;
             std::string text = platform::lossy_utf8(path);

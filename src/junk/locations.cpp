@@ -78,7 +78,19 @@ std::vector<fs::path> paths_of(const Location& location, const Places& places) {
     return {};
 }
 
+// Run by an ordinary account, the per-user places are that account's: an
+// entry another account made there (in a shared cache, or in a base that was
+// pointed elsewhere) is not the user's to remove. Root is often started with
+// the user's HOME (sudo keeps it), so it takes every entry.
+bool own_entries_only(const Location& location, const Places& places) {
+    return location.owned_only || (location.base != Base::System && places.uid != 0);
+}
+
 }  // namespace
+
+bool owner_allows(const ResolvedLocation& location, const fs::path& entry) {
+    return !location.owner || platform::owner_of(entry) == *location.owner;
+}
 
 std::string normal_text(std::string_view path) {
     std::string text = fs::path(path).lexically_normal().native();
@@ -109,7 +121,7 @@ ScanPlan plan_scan(const std::vector<CatalogueEntry>& entries, const Places& pla
                 if (!seen.insert(normal).second) continue;
                 plan.claims.add_location(normal);
                 std::optional<uint32_t> owner;
-                if (location.owned_only) owner = places.uid;
+                if (own_entries_only(location, places)) owner = places.uid;
                 resolved.push_back({.path = std::move(path), .take = location.take, .owner = owner});
             }
         }

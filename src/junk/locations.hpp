@@ -32,6 +32,9 @@ struct ResolvedLocation {
     std::optional<uint32_t> owner;  // only entries this user owns
 };
 
+// Whether `entry`, found at `location`, may be listed as far as its owner goes.
+bool owner_allows(const ResolvedLocation& location, const std::filesystem::path& entry);
+
 // The lexical normal form without a trailing slash: how paths are compared.
 std::string normal_text(std::string_view path);
 

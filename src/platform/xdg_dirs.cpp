@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/home.hpp"
+#include "platform/xdg_base_check.hpp"
 
 namespace pelmora::platform {
 namespace {
@@ -47,18 +48,84 @@ std::optional<std::string> unquote(std::string_view value) {
     return out;
 }
 
+constexpr XdgBase kBases[] = {XdgBase::Cache, XdgBase::Data, XdgBase::Config, XdgBase::State};
+
+// The variable's value as set: relative values are invalid by the XDG rules
+// and would depend on the folder Pelmora was started from.
+std::optional<std::filesystem::path> set_value(XdgBase base) {
+    const char* value = std::getenv(rule_of(base).variable);
+    if (value && value[0] == '/') return std::filesystem::path(value);
+    return std::nullopt;
+}
+
+std::vector<UserDir> user_dirs_in(const std::filesystem::path& config, const std::filesystem::path& home) {
+    std::ifstream in(config / "user-dirs.dirs");
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse_user_dirs(text.str(), home);
+}
+
+// What a set value must keep clear of. The user folders are read from both
+// the configured and the default config folder, and the default names count
+// too: which of them the desktop uses cannot be known before the config
+// folder itself has been judged.
+BaseSurroundings surroundings_of(XdgBase base, const std::filesystem::path& home) {
+    BaseSurroundings around;
+    around.home = home;
+    for (const char* name :
+         {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"})
+        around.user_dirs.push_back(home / name);
+    for (const auto& config : {set_value(XdgBase::Config).value_or(home / ".config"), home / ".config"})
+        for (UserDir& d : user_dirs_in(config, home)) around.user_dirs.push_back(std::move(d.path));
+    for (XdgBase other : kBases) {
+        if (other == base) continue;
+        BaseRule rule = rule_of(other);
+        around.other_bases.emplace_back(rule.variable, home / rule.home_relative);
+        if (auto value = set_value(other)) around.other_bases.emplace_back(rule.variable, *value);
+    }
+    return around;
+}
+
+struct BaseChoice {
+    std::filesystem::path path;
+    std::optional<std::string> refusal;  // why the set value is not used
+};
+
+std::optional<BaseChoice> choose_base(XdgBase base) {
+    auto home = home_dir();
+    auto value = set_value(base);
+    if (!home) {
+        if (value) return BaseChoice{*value, std::nullopt};
+        return std::nullopt;
+    }
+    std::filesystem::path fallback = *home / rule_of(base).home_relative;
+    // The default is where the base is anyway; naming it is never a fault.
+    if (!value || value->lexically_normal() == fallback.lexically_normal())
+        return BaseChoice{value.value_or(fallback), std::nullopt};
+    if (auto why = why_base_unusable(*value, surroundings_of(base, *home))) return BaseChoice{fallback, why};
+    return BaseChoice{*value, std::nullopt};
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> xdg_base_dir(XdgBase base) {
-    BaseRule rule = rule_of(base);
-    // Relative values are invalid by the XDG rules and would depend on the
-    // folder Pelmora was started from.
-    if (const char* value = std::getenv(rule.variable); value && *value && value[0] == '/') {
-        return std::filesystem::path(value);
+    auto choice = choose_base(base);
+    if (!choice) return std::nullopt;
+    return choice->path;
+}
+
+std::vector<RefusedBase> refused_xdg_bases() {
+    std::vector<RefusedBase> refused;
+    for (XdgBase base : kBases) {
+        auto choice = choose_base(base);
+        if (!choice || !choice->refusal) continue;
+        refused.push_back({.variable = rule_of(base).variable,
+                           .value = *set_value(base),
+                           .used = choice->path,
+                           .reason = *choice->refusal});
     }
-    auto home = home_dir();
-    if (!home) return std::nullopt;
-    return *home / rule.home_relative;
+    return refused;
 }
 
 std::vector<UserDir> parse_user_dirs(std::string_view text, const std::filesystem::path& home) {
@@ -95,17 +162,11 @@ std::optional<std::filesystem::path> xdg_user_dir(std::string_view key, std::str
     auto home = home_dir();
     if (!home) return std::nullopt;
     if (auto config = xdg_base_dir(XdgBase::Config)) {
-        std::ifstream in(*config / "user-dirs.dirs");
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            std::optional<std::filesystem::path> found;
-            // A later line for the same key wins, as when the file is sourced by a shell.
-            for (UserDir& d : parse_user_dirs(text.str(), *home)) {
-                if (d.key == key) found = std::move(d.path);
-            }
-            if (found) return found;
-        }
+        std::optional<std::filesystem::path> found;
+        // A later line for the same key wins, as when the file is sourced by a shell.
+        for (UserDir& d : user_dirs_in(*config, *home))
+            if (d.key == key) found = std::move(d.path);
+        if (found) return found;
     }
     return *home / english_name;
 }

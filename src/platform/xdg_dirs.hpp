@@ -14,9 +14,19 @@ namespace pelmora::platform {
 enum class XdgBase { Cache, Data, Config, State };
 
 // $XDG_CACHE_HOME, $XDG_DATA_HOME, $XDG_CONFIG_HOME or $XDG_STATE_HOME when
-// set to an absolute path; otherwise ~/.cache, ~/.local/share, ~/.config or
-// ~/.local/state. nullopt without a home folder.
+// set to an absolute path that can serve as the base (xdg_base_check.hpp);
+// otherwise ~/.cache, ~/.local/share, ~/.config or ~/.local/state. nullopt
+// without a home folder.
 std::optional<std::filesystem::path> xdg_base_dir(XdgBase base);
+
+// A base variable whose value is not used, for the warning that says so.
+struct RefusedBase {
+    std::string variable;  // "XDG_CACHE_HOME"
+    std::filesystem::path value;
+    std::filesystem::path used;  // the default, used instead
+    std::string reason;
+};
+std::vector<RefusedBase> refused_xdg_bases();
 
 // The user folders of user-dirs.dirs, by their key without the XDG_ prefix
 // and _DIR suffix ("DESKTOP", "DOWNLOAD", "TEMPLATES", "PUBLICSHARE",

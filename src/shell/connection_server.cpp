@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string_view>
 
 #include "logging/log.hpp"
+#include "platform/socket_owner.hpp"
 #include "shell/connection_workers.hpp"
 #include "shell/http_errors.hpp"
 #include "shell/request_head.hpp"
@@ -35,6 +37,29 @@ public:
     ~Serving() { t_serving_socket = -1; }
 };
 
+// The library hands each accepted connection to its task queue on the
+// listening thread. This queue runs that job there and then: the job only
+// screens the peer and passes the connection on to a worker, so a connection
+// that is refused never holds one.
+class ScreeningQueue final : public httplib::TaskQueue {
+public:
+    explicit ScreeningQueue(ConnectionWorkers& workers) : workers_(workers) {}
+    void enqueue(std::function<void()> job) override { job(); }
+    void shutdown() override { workers_.shutdown(); }
+
+private:
+    ConnectionWorkers& workers_;
+};
+
+// Anything on the machine can connect to a loopback port. Only the account
+// Pelmora runs as (and root, which could read the token anyway) may talk to
+// it: another account's connections are closed unanswered, so they can
+// neither guess at the token nor hold workers with slow requests.
+bool peer_allowed(int sock) {
+    auto owner = platform::local_peer_owner(sock);
+    return owner && (*owner == ::geteuid() || *owner == 0);
+}
+
 }  // namespace
 
 int serving_socket() {
@@ -56,7 +81,10 @@ ConnectionServer::ConnectionServer(const ServerLimits& limits) : limits_(limits)
     set_payload_max_length(limits_.max_body);
     set_keep_alive_max_count(kMaxRequestsPerConnection);
     set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(limits_.idle_time).count());
-    new_task_queue = [max = limits_.max_workers] { return new ConnectionWorkers(max); };
+    new_task_queue = [this] {
+        workers_ = std::make_unique<ConnectionWorkers>(limits_.max_workers);
+        return new ScreeningQueue(*workers_);
+    };
 }
 
 ConnectionServer::~ConnectionServer() {
@@ -89,6 +117,19 @@ void ConnectionServer::refuse_early(SocketStream& stream, int status, const std:
 }
 
 bool ConnectionServer::process_and_close_socket(socket_t sock) {
+    if (!peer_allowed(sock)) {
+        // One record per refusal would let the other account fill the log.
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            LOG_WARN(kTarget, "Closed a browser-mode connection from another account");
+        ::close(sock);
+        return true;
+    }
+    workers_->enqueue([this, sock] { serve(sock); });
+    return true;
+}
+
+void ConnectionServer::serve(int sock) {
     Serving serving(sock);
     auto as_ms = [](time_t sec, time_t usec) {
         return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::seconds(sec) +
@@ -121,6 +162,7 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
                 refuse_early(stream, 400, "Bad request: the Content-Length is not a number");
             break;
         }
+        if (!announces_body(head)) stream.add_header_line(head.size(), "Content-Length: 0\r\n");
 
         bool last = served + 1 == keep_alive_max_count_;
         bool closed = false;
@@ -134,7 +176,6 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
     }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
-    return true;
 }
 
 }  // namespace pelmora::shell

@@ -6,9 +6,11 @@
 // Here each request head must arrive whole within a short total time, an open
 // connection waits only briefly for its next request, a body announced over
 // the limit is refused before any of it is read, and workers are started as
-// connections need them.
+// connections need them. A connection made by another local account is
+// closed unanswered as it is accepted.
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/server_limits.hpp"
@@ -16,6 +18,7 @@
 namespace pelmora::shell {
 
 class SocketStream;
+class ConnectionWorkers;
 
 class ConnectionServer : public httplib::Server {
 public:
@@ -29,10 +32,15 @@ public:
     void stop_connections();
 
 private:
+    // Runs on the listening thread for each accepted connection.
     bool process_and_close_socket(socket_t sock) override;
+    // Runs on a worker: every request of the connection, then closes it.
+    void serve(int sock);
     void refuse_early(SocketStream& stream, int status, const std::string& why);
 
     ServerLimits limits_;
+    // Made anew each time the server starts listening.
+    std::unique_ptr<ConnectionWorkers> workers_;
     int stop_pipe_[2] = {-1, -1};
 };
 

@@ -24,4 +24,13 @@ enum class BodyCheck {
 // chunked body's length is unknown until it has been read: its reader checks.
 BodyCheck check_request_body(std::string_view head, size_t max_body);
 
+// Whether a complete head announces a body (a Content-Length or a
+// Transfer-Encoding). A request without either has none: the library would
+// instead read until the peer closes, which a waiting peer never does.
+bool announces_body(std::string_view head);
+
+// Offset of the blank line that ends a complete head: where a header line
+// may be added.
+size_t head_blank_line(std::string_view head);
+
 }  // namespace pelmora::shell

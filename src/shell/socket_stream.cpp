@@ -145,6 +145,10 @@ HeadWait SocketStream::wait_for_head(milliseconds idle, milliseconds head_time, 
     }
 }
 
+void SocketStream::add_header_line(size_t head_size, std::string_view line) {
+    buffer_.insert(head_blank_line(std::string_view(buffer_).substr(0, head_size)), line);
+}
+
 bool SocketStream::send_all(std::string_view text) {
     while (!text.empty()) {
         ssize_t n = write(text.data(), text.size());

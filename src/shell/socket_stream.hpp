@@ -50,6 +50,11 @@ public:
     HeadWait wait_for_head(std::chrono::milliseconds idle, std::chrono::milliseconds head_time,
                            size_t max_head, std::string_view& head);
 
+    // Adds `line` (ending in CRLF) as the last header line of the head
+    // wait_for_head answered, `head_size` bytes long; the head it viewed is
+    // no longer valid.
+    void add_header_line(size_t head_size, std::string_view line);
+
     // Sends everything, or fails.
     bool send_all(std::string_view text);
 

@@ -296,6 +296,31 @@ TEST_F(ScanFixture, ACancelSentAsTheScanStartsIsAnsweredAtOnceAndStopsIt) {
     expect_idle_processor();
 }
 
+// Browser mode sends a scan and its cancel on separate connections, so the
+// cancel may arrive first: the scan then stops as soon as it is listed, and
+// the cancel is spent on it.
+TEST_F(ScanFixture, ACancelThatOvertakesItsScanStopsItWhenItStarts) {
+    const std::vector<std::pair<std::string, Json>> cases = {
+        {"scan_junk_files", Json::object()},
+        {"scan_large_files", Json::object()},
+        {"scan_duplicate_files", Json::object()},
+        {"scan_disk_for_explorer", Json{{"targetPath", (home_ / "Documents").string()}}},
+    };
+    for (const auto& [command, plain_args] : cases) {
+        SCOPED_TRACE(command);
+        Json args = plain_args;
+        args["scanId"] = "early-" + command;
+        Reply told = call_now("cancel_scan", Json{{"scanId", args["scanId"]}});
+        ASSERT_TRUE(told.has_value()) << told.error();
+        EXPECT_EQ(*told, Json(false)) << "nothing was running yet";
+        Reply answer = Running(command, args).answer();
+        ASSERT_FALSE(answer.has_value());
+        EXPECT_EQ(answer.error(), "Scan cancelled");
+        Reply again = Running(command, args).answer();
+        EXPECT_TRUE(again.has_value()) << again.error();
+    }
+}
+
 TEST_F(ScanFixture, SmartScanScansReportProgressOnlyUnderAnId) {
     for (const char* command : {"scan_junk_files", "scan_large_files", "scan_duplicate_files"}) {
         Running plain(command, Json::object());

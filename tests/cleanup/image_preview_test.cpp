@@ -75,5 +75,24 @@ TEST(ReadImageBase64, Errors) {
               "Failed to read file: Invalid argument (os error 22)");
 }
 
+// Files whose reading would hold memory without end are refused before any
+// byte is read: one past the size cap (sparse, so making it costs nothing),
+// and the kernel's made-up files, whose size says nothing of their length
+// (/proc/self/pagemap reads on for hundreds of gigabytes).
+TEST(ReadImageBase64, RefusesFilesAPreviewCannotHold) {
+    TempDir tmp;
+    const auto huge = tmp / "huge.png";
+    test::write_text(huge, "");
+    std::filesystem::resize_file(huge, kMaxPreviewBytes + 1);
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {huge.string(), "Failed to read file: too large to preview (more than 64 MiB)"},
+        {"/proc/self/status", "Failed to read file: not a file stored on a disk"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_image_base64_command(c.path).error(), c.error) << c.path;
+}
+
 }  // namespace
 }  // namespace pelmora::cleanup

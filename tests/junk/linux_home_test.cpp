@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 #include "junk/junk_scan.hpp"
 #include "logging/paths.hpp"
@@ -204,6 +205,54 @@ TEST_F(LinuxHome, XdgVariablesMoveTheLocations) {
                          {(elsewhere / "data/Trash/files/t").string(), "trash"},
                          {(home / ".config/App/Cache").string(), "app_support_caches"},
                      }));
+}
+
+// With the cache base pointed at the home or a user folder, the safe,
+// preselected cache category offered the user's documents. Such a base is
+// not used: the default cache folder is listed instead.
+TEST_F(LinuxHome, ACacheBaseOverTheUsersFilesListsNothingOfThem) {
+    write_file(home / "Documents/thesis.odt", 10);
+    write_file(home / "Pictures/holiday.jpg", 20);
+    write_file(home / ".cache/app/a", 30);
+    for (const fs::path& base : {home.path(), home / "Documents", home / "Pictures"}) {
+        xdg["XDG_CACHE_HOME"] = base.string();
+        auto found = listed(scan());
+        EXPECT_EQ(found, (std::map<std::string, std::string>{{(home / ".cache/app").string(), "user_cache"}}))
+            << base;
+    }
+}
+
+// Run by an ordinary account, the per-user categories list only what that
+// account owns; entries another account left in the same folders are not the
+// user's to remove.
+TEST_F(LinuxHome, AnOrdinaryAccountIsOfferedOnlyItsOwnEntries) {
+    if (!test::running_as_root()) GTEST_SKIP() << "needs to hand files to another user";
+    write_file(home / ".cache/mine/a", 10);
+    write_file(home / ".cache/theirs/a", 20);
+    write_file(home / ".config/Mine/Cache/a", 2'000'000);
+    write_file(home / ".config/Theirs/Cache/a", 2'000'000);
+    write_file(home / ".local/share/Trash/files/mine", 30);
+    write_file(home / ".local/share/Trash/files/theirs", 40);
+    test::give_to_nobody(home.path());
+    for (const char* theirs : {".cache/theirs", ".config/Theirs/Cache", ".local/share/Trash/files/theirs"})
+        ASSERT_EQ(::chown((home / theirs).c_str(), 54321, 54321), 0) << theirs;
+    test::open_to_everyone(home.path());
+
+    auto run =
+        test::run_pelmora_unprivileged({"call", "scan_junk_files"}, {{"HOME", home.path().string()},
+                                                                     {"PATH", no_tools.path().string()},
+                                                                     {"XDG_CACHE_HOME", std::nullopt},
+                                                                     {"XDG_DATA_HOME", std::nullopt},
+                                                                     {"XDG_CONFIG_HOME", std::nullopt},
+                                                                     {"XDG_STATE_HOME", std::nullopt}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::set<std::string> paths;
+    const Json answer = Json::parse(run.out);
+    for (const auto& category : answer["categories"])
+        for (const auto& item : category["items"]) paths.insert(item["path"].get<std::string>());
+    EXPECT_EQ(paths,
+              (std::set<std::string>{(home / ".cache/mine").string(), (home / ".config/Mine/Cache").string(),
+                                     (home / ".local/share/Trash/files/mine").string()}));
 }
 
 // The more specific category keeps a path that two locations reach.

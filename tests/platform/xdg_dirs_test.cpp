@@ -73,5 +73,72 @@ TEST(XdgDirs, UserFolderComesFromTheConfigFolderElseTheEnglishName) {
     EXPECT_EQ(platform::xdg_user_dir("VIDEOS", "Videos"), home.path() / "Vids");
 }
 
+// A cache base is listed wholesale as safe junk: a value that is or holds
+// the user's files, another base or a shared folder is not used.
+TEST(XdgDirs, ABaseThatCouldHoldOtherFilesFallsBackToTheDefault) {
+    TempDir root;
+    const fs::path home = root / "home/ann";
+    fs::create_directories(home / "Documents/cache");
+    write_text(home / ".config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    fs::create_directory_symlink(home, root / "link-to-home");
+    ScopedEnv h("HOME", home.string());
+    ScopedEnv data("XDG_DATA_HOME", (root / "data").string());
+    struct Case {
+        std::string value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {home.string(), false},
+        {home.string() + "/", false},
+        {(root / "home").string(), false},
+        {root.path().string(), false},
+        {(root / "link-to-home").string(), false},
+        {(home / "Documents").string(), false},
+        {(home / "Pictures").string(), false},
+        {(home / "Tunes").string(), false},
+        {(home / ".local").string(), false},
+        {(home / ".config").string(), false},
+        {(root / "data").string(), false},
+        {"/tmp", false},
+        {"/var/tmp", false},
+        {"/dev/shm", false},
+        {"/run", false},
+        {"/", false},
+        {(home / ".cache-elsewhere").string(), true},
+        {(home / "Documents/cache").string(), true},
+        {(root / "data-cache").string(), true},
+        {"/var/tmp/ann-cache", true},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv v("XDG_CACHE_HOME", c.value);
+        const fs::path expected = c.kept ? fs::path(c.value) : home / ".cache";
+        EXPECT_EQ(platform::xdg_base_dir(XdgBase::Cache), expected) << c.value;
+        // A value shared with another base's leaves that one unused as well.
+        auto refused = platform::refused_xdg_bases();
+        std::erase_if(refused, [](const auto& r) { return r.variable != "XDG_CACHE_HOME"; });
+        if (c.kept) {
+            EXPECT_TRUE(refused.empty()) << c.value << ": " << (refused.empty() ? "" : refused[0].reason);
+            continue;
+        }
+        ASSERT_EQ(refused.size(), 1u) << c.value;
+        EXPECT_EQ(refused[0].variable, "XDG_CACHE_HOME");
+        EXPECT_EQ(refused[0].value, fs::path(c.value));
+        EXPECT_EQ(refused[0].used, home / ".cache");
+        EXPECT_FALSE(refused[0].reason.empty());
+    }
+}
+
+// Naming a base's own default is no fault, even where another base lies
+// inside it.
+TEST(XdgDirs, ABaseSetToItsOwnDefaultIsKept) {
+    TempDir home;
+    ScopedEnv h("HOME", home.path().string());
+    ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
+    ScopedEnv cache("XDG_CACHE_HOME", (home / ".config/cache").string());
+    EXPECT_EQ(platform::xdg_base_dir(XdgBase::Config), home / ".config");
+    EXPECT_EQ(platform::xdg_base_dir(XdgBase::Cache), home / ".config/cache");
+    EXPECT_TRUE(platform::refused_xdg_bases().empty());
+}
+
 }  // namespace
 }  // namespace pelmora::test

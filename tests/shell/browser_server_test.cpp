@@ -23,8 +23,10 @@
 #include <thread>
 
 #include "base/reply.hpp"
+#include "cleanup/image_preview.hpp"
 #include "raw_connection.hpp"
 #include "support/fixtures.hpp"
+#include "support/run_as_user.hpp"
 
 namespace pelmora::shell {
 namespace {
@@ -217,6 +219,13 @@ TEST_F(BrowserServerTest, PreviewSendsAPicturesBytesAsTheyAre) {
     EXPECT_EQ(r->get_header_value("Content-Encoding"), "");
     EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
     EXPECT_TRUE(r->body == bytes) << "the picture arrived altered (" << r->body.size() << " bytes)";
+
+    test::write_text(tmp / "empty.png", "");
+    auto empty = client.Get(preview_target((tmp / "empty.png").string()).c_str(), {{kTokenHeader, kToken}});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_EQ(empty->get_header_value("Content-Length"), "0");
+    EXPECT_EQ(empty->body, "");
 }
 
 // The route answers what the command would, with the command's own words,
@@ -225,12 +234,16 @@ TEST_F(BrowserServerTest, PreviewRefusesWhatTheCommandRefuses) {
     TempDir tmp;
     test::write_text(tmp / "real.png", "picture");
     ASSERT_EQ(::mkfifo((tmp / "pipe.png").c_str(), 0600), 0);
+    test::write_text(tmp / "huge.png", "");
+    std::filesystem::resize_file(tmp / "huge.png", cleanup::kMaxPreviewBytes + 1);
     struct Case {
         const char* what;
         std::string path;
     };
     const Case cases[] = {
         {"missing file", (tmp / "gone.png").string()},
+        {"past the size cap", (tmp / "huge.png").string()},
+        {"a file the kernel makes up", "/proc/self/status"},
         {"folder", tmp.path().string()},
         {"fifo", (tmp / "pipe.png").string()},
         {"path with a NUL", (tmp / "real.png").string() + std::string(1, '\0') + ".txt"},
@@ -497,6 +510,52 @@ TEST_F(ServerLimitsTest, ServedConnectionsSendWithoutDelay) {
     socklen_t len = sizeof on;
     ASSERT_EQ(::getsockopt(ends[0], IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
     EXPECT_EQ(on, 1);
+}
+
+// A request without a Content-Length or a chunked body has no body; the
+// server must not wait for one until the peer closes (the peer is waiting
+// for the answer), nor take the next request for it.
+TEST_F(ServerLimitsTest, APostWithoutALengthHasAnEmptyBody) {
+    start();
+    const std::string bare = head_start("POST", "/api/invoke/is_debug_logging_enabled") + "\r\n";
+    Raw conn(port_);
+    ASSERT_TRUE(conn.send(bare));
+    auto alone = conn.read_answer();
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->status, 200) << alone->body;
+    EXPECT_EQ(Json::parse(alone->body)["ok"], true) << alone->body;
+
+    ASSERT_TRUE(conn.send(bare + call()));
+    for (const char* which : {"the bare request", "the request behind it"}) {
+        auto answer = conn.read_answer();
+        ASSERT_TRUE(answer) << which;
+        EXPECT_EQ(answer->status, 200) << which << ": " << answer->body;
+        EXPECT_EQ(Json::parse(answer->body)["ok"], true) << which << ": " << answer->body;
+    }
+}
+
+// Another local account reaches the loopback port too. Its connections are
+// closed without a byte of answer, even with the right token, while the
+// running account's own are served.
+TEST_F(ServerLimitsTest, ConnectionsOfAnotherAccountAreClosedUnanswered) {
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to connect as another account";
+    start();
+    for (unsigned uid : {54321u, 65534u}) {
+        auto seen = test::run_as_user(uid, [&] {
+            Raw conn(port_);
+            if (!conn.connected()) return std::string("could not connect");
+            conn.send(call());
+            bool closed = conn.wait_closed();
+            return std::string(closed ? "closed" : "still open") + ", received: " + conn.received();
+        });
+        ASSERT_TRUE(seen.has_value()) << "could not switch to " << uid;
+        EXPECT_EQ(*seen, "closed, received: ") << uid;
+    }
+    Raw own(port_);
+    ASSERT_TRUE(own.send(call()));
+    auto answer = own.read_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
 }
 
 TEST_F(ServerLimitsTest, KeptAliveAndPipelinedRequestsAreAllAnswered) {
