@@ -9,6 +9,7 @@
 #include "app/runtime.hpp"
 #include "base/json_write.hpp"
 #include "cli/stop_signals.hpp"
+#include "cli/terminal_text.hpp"
 #include "cli/unreadable_warning.hpp"
 #include "logging/sink.hpp"
 
@@ -38,7 +39,8 @@ std::optional<Reply> run_command(std::string_view name, const Json& args, const 
     runtime::wait_idle();
     stop_on_signal(std::nullopt);
     logging::flush_logging();
-    if (reply) std::fputs(unreadable_warning(*reply).c_str(), stderr);
+    if (const std::string warning = reply ? unreadable_warning(*reply) : ""; !warning.empty())
+        std::fputs((shown(warning, output_of(stderr)) + "\n").c_str(), stderr);
     return reply;
 }
 

@@ -24,7 +24,7 @@ std::string unreadable_warning(const Json& answer) {
     std::string line = fmt::format("pelmora: {} {} could not be read", count, count == 1 ? "folder" : "folders");
     if (!named.empty()) line += ": " + named;
     if (count > shown && shown > 0) line += fmt::format(" and {} more", count - shown);
-    return line + "\n";
+    return line;
 }
 
 }  // namespace pelmora::cli

@@ -8,8 +8,8 @@
 
 namespace pelmora::cli {
 
-// The warning for an answer with "unreadable_folder_count" above zero (with a
-// newline); empty otherwise.
+// The warning for an answer with "unreadable_folder_count" above zero (one
+// line, without its line feed); empty otherwise.
 std::string unreadable_warning(const Json& answer);
 
 }  // namespace pelmora::cli

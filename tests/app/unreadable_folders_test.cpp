@@ -58,9 +58,9 @@ TEST(UnreadableFolders, WarningNamesTheFirstFewAndHowManyMore) {
         {Json{{"files", Json::array()}}, ""},
         {Json::array(), ""},
         {Json{{"unreadable_folder_count", 2}, {"unreadable_folders", {"/h/a", "/h/b"}}},
-         "pelmora: 2 folders could not be read: /h/a, /h/b\n"},
+         "pelmora: 2 folders could not be read: /h/a, /h/b"},
         {Json{{"unreadable_folder_count", 7}, {"unreadable_folders", {"/h/a", "/h/b"}}},
-         "pelmora: 7 folders could not be read: /h/a, /h/b and 5 more\n"},
+         "pelmora: 7 folders could not be read: /h/a, /h/b and 5 more"},
     };
     for (const Case& c : cases) EXPECT_EQ(cli::unreadable_warning(c.answer), c.warning) << c.answer.dump();
 }
