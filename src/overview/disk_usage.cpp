@@ -8,6 +8,7 @@
 
 #include "logging/log.hpp"
 #include "overview/directory_scan.hpp"
+#include "overview/unreadable_fields.hpp"
 #include "platform/dir_walk.hpp"
 #include "platform/mounts.hpp"
 #include "platform/seen_files.hpp"
@@ -65,7 +66,8 @@ struct UsageVisitor {
 
 }  // namespace
 
-Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel) {
+Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel,
+                                    UnreadableFolders* unreadable) {
     const std::filesystem::path path(query.path);
     const platform::NonDiskMounts left_out =
         platform::mounts_left_out(platform::read_mount_table(), path, query.one_file_system);
@@ -76,6 +78,7 @@ Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* 
     options.skipped_mounts = &left_out;
     options.seen_files = &seen;
     options.cancel = cancel;
+    options.unreadable = unreadable;
     // Entries below the listed depth are walked all the same: their bytes make
     // the listed folders' sizes.
     auto walked = platform::walk_tree(path, options, UsageVisitor{query.depth});
@@ -99,14 +102,17 @@ Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* 
 Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel) {
     LOG_INFO("pelmora_lib", fmt::format("Measuring disk usage: {} (depth: {}, one file system: {})",
                                         query.path, query.depth, query.one_file_system));
-    auto measured = measure_usage(query, cancel);
+    UnreadableFolders unreadable;
+    auto measured = measure_usage(query, cancel, &unreadable);
     if (!measured) {
         if (!cancelled(cancel)) LOG_WARN("pelmora_lib", measured.error());
         return fail(measured.error());
     }
     LOG_INFO("pelmora_lib", fmt::format("Disk usage measured: {} ({} bytes, {} files)", measured->name,
                                         measured->size, measured->file_count));
-    return Json(*measured);
+    Json answer(*measured);
+    add_unreadable_fields(answer, unreadable.summary());
+    return answer;
 }
 
 }  // namespace pelmora::overview

@@ -12,6 +12,7 @@
 
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
+#include "base/unreadable_folders.hpp"
 #include "overview/records.hpp"
 
 namespace pelmora::overview {
@@ -27,7 +28,8 @@ struct UsageQuery {
 // order); links, devices and the like are not listed. Entries a scan could
 // not read are left out. Fails with "Path does not exist: {path}", or with
 // "Scan cancelled" once `cancel` is cancelled.
-Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel = nullptr);
+Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel = nullptr,
+                                    UnreadableFolders* unreadable = nullptr);
 
 Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr);
 
