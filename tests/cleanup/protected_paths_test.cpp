@@ -102,21 +102,38 @@ TEST(ProtectedPathRefusal, TableOfPaths) {
 TEST(ProtectedPathRefusal, SystemTreesAreRefusedWholeAndUsersPlacesStayOpen) {
     const std::vector<std::string> homes = {"/var/tmp/svc-home"};
     const char* refused[] = {
-        "/usr/lib",         "/usr/local",     "/usr/local/bin/tool", "/etc/ssl",      "/etc/ssl/",
-        "/boot/vmlinuz",    "/bin/sh",        "/sbin/init",          "/lib/modules",  "/lib64/ld.so",
-        "/libexec/x",       "/libx32",        "/opt/app/cache",      "/srv/data/old", "/var/lib/dpkg",
-        "/var/log/syslog",  "/var/cache/apt", "/var/tmp",            "/var/crash",    "/var/tmp/../lib",
-        "/proc/self/fd",    "/sys/kernel",    "/dev/sda",            "/dev/shm/x",    "/run/user",
-        "/run/user/1000/x", "/run/media",     "/snap/core/1",        "/usr/../usr/x",
+        "/usr/lib",        "/usr/local",       "/usr/local/bin/tool",
+        "/etc/ssl",        "/etc/ssl/",        "/boot/vmlinuz",
+        "/bin/sh",         "/sbin/init",       "/lib/modules",
+        "/lib64/ld.so",    "/libexec/x",       "/libx32",
+        "/opt/app/cache",  "/srv/data/old",    "/var/lib/dpkg",
+        "/var/log/syslog", "/var/cache/apt",   "/var/tmp",
+        "/var/crash",      "/var/tmp/../lib",  "/proc/self/fd",
+        "/sys/kernel",     "/dev/sda",         "/dev/shm/x",
+        "/run/user",       "/run/user/1000/x", "/run/media",
+        "/snap/core/1",    "/usr/../usr/x",
     };
     for (const auto* path : refused)
         EXPECT_EQ(protected_path_refusal(path, homes), Refusal::SystemPath) << path;
     const char* open[] = {
-        "/var/tmp/build",      "/var/tmp/a/b",  "/var/crash/app.crash", "/run/media/ann/USB/old.iso",
-        "/home/ann/.cache",    "/tmp/x",        "/mnt/backup/old",      "/media/ann/usb/x",
-        "/root/.cache",        "/variable/x",   "/usrx",                "/etcetera",
-        "/optional/x",         "/srv2/x",       "/running/x",           "/snapshots/x",
-        "/devices/x",          "/boots/x",
+        "/var/tmp/build",
+        "/var/tmp/a/b",
+        "/var/crash/app.crash",
+        "/run/media/ann/USB/old.iso",
+        "/home/ann/.cache",
+        "/tmp/x",
+        "/mnt/backup/old",
+        "/media/ann/usb/x",
+        "/root/.cache",
+        "/variable/x",
+        "/usrx",
+        "/etcetera",
+        "/optional/x",
+        "/srv2/x",
+        "/running/x",
+        "/snapshots/x",
+        "/devices/x",
+        "/boots/x",
     };
     for (const auto* path : open) EXPECT_EQ(protected_path_refusal(path, homes), std::nullopt) << path;
     // A home in a users' place inside a system tree is still a home.
