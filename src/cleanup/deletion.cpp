@@ -80,10 +80,19 @@ bool holds_replacement_character(const std::string& path) {
     return path.find("\xEF\xBF\xBD") != std::string::npos;
 }
 
-void delete_one(const DeletionTarget& target, Mode mode, const std::string& today, DeleteResult& result) {
+// What a request holds in common for each of its items.
+struct RequestContext {
+    Mode mode = Mode::Permanent;
+    std::string today;                         // the current log's date
+    std::vector<platform::MountEntry> mounts;  // read for moves to the Trash only
+};
+
+void delete_one(const DeletionTarget& target, const RequestContext& request, DeleteResult& result) {
+    const Mode mode = request.mode;
     if (holds_replacement_character(target.received))
         return record_failure(
             target, "the name holds characters that could not be read exactly, so it is not removed", result);
+    if (auto reason = pin_failure(target); !reason.empty()) return record_failure(target, reason, result);
     if (!target.parent) return skip_missing(target);
     auto dir = platform::open_dir_no_links(*target.parent);
     if (!dir) {
@@ -102,7 +111,7 @@ void delete_one(const DeletionTarget& target, Mode mode, const std::string& toda
                 "the log folder is never moved to the Trash; its rotated logs can be removed permanently",
                 result);
         LOG_INFO(kTarget, "Deleting Pelmora rotated logs only (keeping current log)");
-        auto removed = remove_rotated_logs(dir->get(), target.name, today);
+        auto removed = remove_rotated_logs(dir->get(), target.name, request.today);
         result.deleted_count += removed.count;
         result.deleted_size += removed.bytes;
         return;
@@ -111,6 +120,10 @@ void delete_one(const DeletionTarget& target, Mode mode, const std::string& toda
     // What is mounted at the item lies on another file system than its
     // folder, even a bind mount of the same one: neither emptied nor measured.
     if (platform::is_mount_point_at(dir->get(), target.name)) return record_failure(target, EBUSY, result);
+    // Removal leaves a mount below the item alone; a move would carry it
+    // into the Trash, where emptying the Trash erases what it shows.
+    if (mode == Mode::ToTrash && platform::holds_mount_point(request.mounts, target.resolved_text()))
+        return record_failure(target, EBUSY, result);
     if (mode == Mode::ToTrash && trash_holding(target))
         return record_failure(target, "it is in the Trash already", result);
 
@@ -172,10 +185,13 @@ Reply delete_files_command(const std::vector<std::string>& paths, Mode mode) {
         result.deleted_count += docker_paths.size();
     }
 
-    const std::string today = logging::utc_date(std::chrono::system_clock::now());
+    RequestContext request{
+        .mode = mode,
+        .today = logging::utc_date(std::chrono::system_clock::now()),
+        .mounts = mode == Mode::ToTrash ? platform::read_mount_table() : std::vector<platform::MountEntry>{}};
     std::vector<std::filesystem::path> trashes;
     for (const auto& target : targets) {
-        delete_one(target, mode, today, result);
+        delete_one(target, request, result);
         if (mode == Mode::ToTrash) continue;
         if (auto trash = trash_holding(target); trash && std::ranges::find(trashes, *trash) == trashes.end())
             trashes.push_back(*trash);

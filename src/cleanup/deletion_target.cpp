@@ -15,11 +15,19 @@ DeletionTarget pin_target(const std::string& received) {
     if (received.find('\0') != std::string::npos || t.normalised == "/") return t;
     auto slash = t.normalised.rfind('/');
     std::string parent = slash == 0 ? std::string("/") : t.normalised.substr(0, slash);
-    auto resolved = platform::resolve_folder(parent);
-    if (!resolved) return t;
+    auto resolved = platform::resolve_folder(parent, platform::LinkTrust::OwnOrRoot);
+    if (!resolved) {
+        t.unresolved = resolved.error();
+        return t;
+    }
     t.parent = std::filesystem::path(*resolved);
     t.name = t.normalised.substr(slash + 1);
     return t;
+}
+
+std::string pin_failure(const DeletionTarget& target) {
+    if (target.unresolved != platform::kLinkNotFollowed) return {};
+    return "a symbolic link on its path belongs to another account, and such a link is never followed";
 }
 
 bool received_names_pinned(const DeletionTarget& target, int parent_fd) {

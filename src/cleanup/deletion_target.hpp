@@ -20,11 +20,19 @@ struct DeletionTarget {
     // relative path, the root, a NUL byte). The path may be of any length.
     std::optional<std::filesystem::path> parent;
     std::string name;
+    // Why the parent could not be resolved (an errno value, 0 if it was).
+    int unresolved = 0;
 
     std::string resolved_text() const { return parent ? (*parent / name).string() : normalised; }
 };
 
+// Links on the way are followed only when the running account or root owns
+// them (see platform::LinkTrust).
 DeletionTarget pin_target(const std::string& received);
+
+// The text of a failure to pin a target that is not its absence: a link of
+// another account on its way. Empty otherwise.
+std::string pin_failure(const DeletionTarget& target);
 
 // Whether the text as received reaches the pinned item itself. The lexical
 // form can name something the system does not: "file/.." and "file/" name

@@ -8,18 +8,25 @@
 namespace pelmora::cleanup {
 namespace {
 
-bool matches(const ProtectedRule& rule, std::string_view path) {
-    if (rule.match == Match::Exactly) return path == rule.path;
-    // Direct child: "<rule>/<one non-empty name>".
-    if (path.size() <= rule.path.size() + 1 || !path.starts_with(rule.path)) return false;
-    if (path[rule.path.size()] != '/') return false;
-    return path.find('/', rule.path.size() + 1) == std::string_view::npos;
+// `path` is `folder` or lies inside it.
+bool at_or_below(std::string_view path, std::string_view folder) {
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-// `path` is `home` or a folder that holds it.
-bool holds_or_is(std::string_view path, std::string_view home) {
-    if (path == home) return true;
-    return home.size() > path.size() && home.starts_with(path) && home[path.size()] == '/';
+bool matches(const ProtectedRule& rule, std::string_view path) {
+    switch (rule.match) {
+        case Match::Exactly:
+            return path == rule.path;
+        case Match::DirectChildOf:
+            // "<rule>/<one non-empty name>".
+            if (path.size() <= rule.path.size() + 1 || !at_or_below(path, rule.path)) return false;
+            return path.find('/', rule.path.size() + 1) == std::string_view::npos;
+        case Match::AtOrBelow:
+            return at_or_below(path, rule.path);
+        case Match::NamePrefix:
+            return path.starts_with(rule.path);  // both begin with "/", so the first name does
+    }
+    return false;
 }
 
 // The home as written and with its links resolved; only where it exists
@@ -67,10 +74,12 @@ std::optional<Refusal> protected_path_refusal(std::string_view path, const std::
     auto normal = normalise_absolute(path);
     if (!normal) return Refusal::SystemPath;
     for (const auto& rule : kProtectedPaths) {
-        if (matches(rule, *normal)) return rule.refusal;
+        if (!matches(rule, *normal)) continue;
+        if (rule.refusal) return rule.refusal;
+        break;
     }
     for (const auto& home : homes) {
-        if (holds_or_is(*normal, home)) return Refusal::HomeFolder;
+        if (at_or_below(home, *normal)) return Refusal::HomeFolder;
     }
     return std::nullopt;
 }

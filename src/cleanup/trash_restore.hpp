@@ -1,7 +1,9 @@
 #pragma once
 // Putting items back from the freedesktop Trash: for each original path, the
-// most recent Trash entry that came from it is renamed back into place,
-// never over anything that is there now.
+// most recent Trash entry that came from it is renamed back to the place its
+// info file records, never over anything that is there now and never
+// through a symbolic link. Folders on the way that are gone are made again,
+// as file managers do, unless one would be a home or a protected folder.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -62,9 +62,32 @@ std::optional<MountOf> mount_of(int dirfd, const char* name, bool follow_link) {
     return m;
 }
 
-bool owned_folder(int fd, uint32_t uid) {
+// Checked on the descriptor that is used from then on, never by path first
+// and opened again: a folder of the user's that no other account can write
+// into, where no one else can plant an entry that a restore would bring back.
+bool is_own_trash(int fd, uint32_t uid) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 022) == 0;
+}
+
+// <top>/.Trash shared by the volume's users: a real folder with the sticky
+// bit, so no one can remove or replace another user's <uid> folder in it.
+bool is_shared_trash(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+}
+
+// The Trash folder `name` in `dir`, made with mode 0700 when `create` and
+// missing, opened without following a link and checked on that descriptor.
+// Invalid on failure, with errno set (EPERM when the checks fail).
+UniqueFd open_trash_at(int dir, const char* name, uint32_t uid, bool create) {
+    if (create && ::mkdirat(dir, name, 0700) != 0 && errno != EEXIST) return UniqueFd();
+    UniqueFd fd = open_dir_at(dir, name);
+    if (fd && !is_own_trash(fd.get(), uid)) {
+        errno = EPERM;
+        return UniqueFd();
+    }
+    return fd;
 }
 
 // Makes `name` in `dir` with mode 0700 unless something is there already,
@@ -88,6 +111,18 @@ std::expected<OpenTrash, int> with_parts(UniqueFd trash, fs::path dir, fs::path 
     return out;
 }
 
+// The home Trash, opened through its data folder with the links of the
+// running account and root only, and checked on its descriptor.
+std::expected<UniqueFd, int> open_home_trash(const fs::path& trash, bool create) {
+    auto data = resolve_folder(trash.parent_path().native(), LinkTrust::OwnOrRoot);
+    if (!data) return std::unexpected(data.error());
+    auto data_fd = open_dir_no_links(*data);
+    if (!data_fd) return std::unexpected(data_fd.error());
+    UniqueFd fd = open_trash_at(data_fd->get(), trash.filename().c_str(), current_user_id(), create);
+    if (!fd) return std::unexpected(errno);
+    return fd;
+}
+
 // The home Trash when it lies on the mount of `folder` (nothing otherwise),
 // made if missing.
 std::optional<std::expected<OpenTrash, int>> home_trash_on(const MountOf& folder) {
@@ -101,30 +136,39 @@ std::optional<std::expected<OpenTrash, int>> home_trash_on(const MountOf& folder
 
     std::error_code ec;
     fs::create_directories(trash->parent_path(), ec);
-    if (::mkdir(trash->c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno);
-    UniqueFd fd = open_dir(*trash, true);
-    if (!fd) return std::unexpected(errno);
-    if (mount_of(fd.get(), "", false) != folder)
+    auto fd = open_home_trash(*trash, true);
+    if (!fd) return std::unexpected(fd.error());
+    if (mount_of(fd->get(), "", false) != folder)
         return std::nullopt;  // the Trash itself is mounted elsewhere
-    return with_parts(std::move(fd), *trash, trash->parent_path(), true, true);
+    return with_parts(std::move(*fd), *trash, trash->parent_path(), true, true);
 }
 
-// <top>/.Trash/<uid> inside a real sticky .Trash, else <top>/.Trash-<uid>.
-std::expected<OpenTrash, int> volume_trash_at(int top_fd, const fs::path& top, uint32_t uid) {
+// The user's Trash folders at the top of a volume, in the order they are
+// tried: <top>/.Trash/<uid> inside a real sticky .Trash, then <top>/.Trash-<uid>.
+// Made when `create`, and then only the first that can be used.
+std::vector<OpenTrash> volume_trashes_at(int top_fd, const fs::path& top, uint32_t uid, bool create,
+                                         int& error) {
+    std::vector<OpenTrash> out;
     const std::string id = std::to_string(uid);
-    auto shared = stat_at(top_fd, ".Trash", false);
-    if (shared && shared->type == EntryType::Directory && (shared->mode & S_ISVTX)) {
-        UniqueFd shared_fd = open_dir_at(top_fd, ".Trash");
-        UniqueFd own = shared_fd ? make_and_open(shared_fd.get(), id.c_str()) : UniqueFd();
-        if (own && owned_folder(own.get(), uid))
-            return with_parts(std::move(own), top / ".Trash" / id, top, false, true);
+    error = ENOENT;
+    if (UniqueFd shared = open_dir_at(top_fd, ".Trash"); shared && is_shared_trash(shared.get())) {
+        if (UniqueFd own = open_trash_at(shared.get(), id.c_str(), uid, create)) {
+            auto trash = with_parts(std::move(own), top / ".Trash" / id, top, false, create);
+            if (trash) out.push_back(std::move(*trash));
+            if (create && !out.empty()) return out;
+        }
     }
     const std::string name = ".Trash-" + id;
-    UniqueFd own = make_and_open(top_fd, name.c_str());
-    if (!own) return std::unexpected(errno);
-    // A folder of that name that someone else made could lead their way.
-    if (!owned_folder(own.get(), uid)) return std::unexpected(EPERM);
-    return with_parts(std::move(own), top / name, top, false, true);
+    // A folder of that name that someone else made, or can write into, could lead their way.
+    UniqueFd own = open_trash_at(top_fd, name.c_str(), uid, create);
+    if (!own) {
+        error = errno;
+        return out;
+    }
+    auto trash = with_parts(std::move(own), top / name, top, false, create);
+    if (!trash) error = trash.error();
+    if (trash) out.push_back(std::move(*trash));
+    return out;
 }
 
 }  // namespace
@@ -186,25 +230,27 @@ std::expected<OpenTrash, int> trash_for_folder(int folder, const fs::path& resol
     if (!top_fd) return std::unexpected(top_fd.error());
     // The table's entry may be hidden by a later mount: the top must be the folder's own mount.
     if (mount_of(top_fd->get(), "", false) != *here) return std::unexpected(EXDEV);
-    return volume_trash_at(top_fd->get(), *top, current_user_id());
+    int error = 0;
+    auto trashes = volume_trashes_at(top_fd->get(), *top, current_user_id(), true, error);
+    if (trashes.empty()) return std::unexpected(error);
+    return std::move(trashes.front());
 }
 
 std::vector<OpenTrash> trashes_for_folder(const fs::path& resolved_folder) {
     std::vector<OpenTrash> out;
     if (auto home = home_trash_dir()) {
-        if (UniqueFd fd = open_dir(*home, true)) {
-            auto trash = with_parts(std::move(fd), *home, home->parent_path(), true, false);
+        if (auto fd = open_home_trash(*home, false)) {
+            auto trash = with_parts(std::move(*fd), *home, home->parent_path(), true, false);
             if (trash) out.push_back(std::move(*trash));
         }
     }
     auto top = volume_top_of(resolved_folder);
     if (!top) return out;
-    for (const auto& dir : volume_trash_dirs({top->native()}, current_user_id())) {
-        auto fd = open_dir_no_links(dir);
-        if (!fd) continue;
-        auto trash = with_parts(std::move(*fd), dir, *top, false, false);
-        if (trash) out.push_back(std::move(*trash));
-    }
+    auto top_fd = open_dir_no_links(*top);
+    if (!top_fd) return out;
+    int error = 0;
+    for (auto& trash : volume_trashes_at(top_fd->get(), *top, current_user_id(), false, error))
+        out.push_back(std::move(trash));
     return out;
 }
 

@@ -63,6 +63,12 @@ std::optional<std::filesystem::path> volume_top_of(const std::filesystem::path& 
 // Trash at the top of the folder's volume, <top>/.Trash/<uid> when .Trash is
 // a real sticky folder, else <top>/.Trash-<uid>, made with mode 0700. Its
 // files/ and info/ folders are made too. An errno value on failure.
+//
+// Each Trash folder, here and in trashes_for_folder, is opened without
+// following a link and then checked on that same descriptor: a folder that
+// the user owns and no other account can write into (EPERM otherwise), and
+// a shared .Trash a real folder with the sticky bit. The home Trash is
+// reached through links of the running account and root only.
 std::expected<OpenTrash, int> trash_for_folder(int folder, const std::filesystem::path& resolved_folder);
 
 // The existing Trash folders an item of `resolved_folder` can have been

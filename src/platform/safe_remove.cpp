@@ -153,30 +153,57 @@ std::vector<std::string_view> path_components(std::string_view path, bool keep_d
     return out;
 }
 
+std::expected<UniqueFd, int> open_child_no_link(int dir, const std::string& name) {
+    UniqueFd next(::openat(dir, name.c_str(), kPathFlags | O_NOFOLLOW));
+    if (next) return next;
+    int err = errno;
+    struct stat st;
+    if (err == ENOTDIR && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        err = ELOOP;
+    return std::unexpected(err);
+}
+
 std::expected<UniqueFd, int> open_dir_no_links(const std::filesystem::path& absolute) {
     const std::string& text = absolute.native();
     if (text.empty() || text[0] != '/') return std::unexpected(EINVAL);
-    constexpr int kFlags = kPathFlags | O_NOFOLLOW;
-    UniqueFd current(::open("/", kFlags));
+    UniqueFd current(::open("/", kPathFlags | O_NOFOLLOW));
     if (current.get() < 0) return std::unexpected(errno);
     for (auto view : path_components(text)) {
         const std::string part(view);
         if (part == "..") return std::unexpected(EINVAL);
-        UniqueFd next(::openat(current.get(), part.c_str(), kFlags));
-        if (next.get() < 0) {
-            int err = errno;
-            struct stat st;
-            if (err == ENOTDIR && ::fstatat(current.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode))
-                err = ELOOP;
-            return std::unexpected(err);
-        }
-        current = std::move(next);
+        auto next = open_child_no_link(current.get(), part);
+        if (!next) return std::unexpected(next.error());
+        current = std::move(*next);
     }
     return current;
 }
 
-std::expected<std::string, int> resolve_folder(std::string_view absolute) {
+std::expected<UniqueFd, DirFailure> open_or_make_dir_no_links(
+    const std::filesystem::path& absolute, const std::function<bool(const std::string&)>& may_make) {
+    const std::string& text = absolute.native();
+    if (text.empty() || text[0] != '/') return std::unexpected(DirFailure{EINVAL, text});
+    UniqueFd current(::open("/", kPathFlags | O_NOFOLLOW));
+    if (!current) return std::unexpected(DirFailure{errno, "/"});
+    std::string reached;
+    for (auto view : path_components(text)) {
+        const std::string part(view);
+        append_path_component(reached, part);
+        if (part == "..") return std::unexpected(DirFailure{EINVAL, reached});
+        auto next = open_child_no_link(current.get(), part);
+        if (!next && next.error() == ENOENT) {
+            if (!may_make(reached)) return std::unexpected(DirFailure{ENOENT, reached});
+            // Made by someone else meanwhile is as good: it is opened without following a link.
+            if (::mkdirat(current.get(), part.c_str(), 0777) != 0 && errno != EEXIST)
+                return std::unexpected(DirFailure{errno, reached});
+            next = open_child_no_link(current.get(), part);
+        }
+        if (!next) return std::unexpected(DirFailure{next.error(), reached});
+        current = std::move(*next);
+    }
+    return current;
+}
+
+std::expected<std::string, int> resolve_folder(std::string_view absolute, LinkTrust trust) {
     if (absolute.empty() || absolute[0] != '/' || absolute.find('\0') != std::string_view::npos)
         return std::unexpected(EINVAL);
     UniqueFd current(::open("/", kPathFlags));
@@ -201,6 +228,8 @@ std::expected<std::string, int> resolve_folder(std::string_view absolute) {
         if (::fstatat(current.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::unexpected(errno);
         if (S_ISLNK(st.st_mode)) {
+            if (trust == LinkTrust::OwnOrRoot && st.st_uid != 0 && st.st_uid != ::geteuid())
+                return std::unexpected(kLinkNotFollowed);
             if (++links > kMaxLinks) return std::unexpected(ELOOP);
             std::string target(PATH_MAX, '\0');
             ssize_t n = ::readlinkat(current.get(), part.c_str(), target.data(), target.size());
@@ -261,6 +290,16 @@ bool is_mount_point_at(int dir, const std::string& name) {
     auto holder = mount_identity_of(dir);
     auto item = mount_identity_at(dir, name.c_str(), 0);
     return holder && item && !item->same_as(*holder);
+}
+
+bool holds_mount_point(const std::vector<MountEntry>& table, std::string_view resolved) {
+    for (const auto& entry : table) {
+        const std::string& point = entry.mount_point;
+        if (point.starts_with(resolved) &&
+            (point.size() == resolved.size() || resolved == "/" || point[resolved.size()] == '/'))
+            return true;
+    }
+    return false;
 }
 
 int remove_entry_at(int dir, const std::string& name) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "cleanup/deletion.hpp"
+#include "junk/catalogue.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
 
@@ -62,7 +63,6 @@ TEST(ProtectedPathRefusal, TableOfPaths) {
         {"/Users/ann/", Refusal::HomeFolder},
         {"/Users/ann/../../System", Refusal::SystemPath},
         {"/Users/ann/Documents/old.zip", std::nullopt},
-        {"/usr/local", std::nullopt},
         {"/Library/Caches", std::nullopt},
         {"/system", std::nullopt},  // compared case-sensitively
         {"/tmp", Refusal::SystemPath},
@@ -95,6 +95,62 @@ TEST(ProtectedPathRefusal, TableOfPaths) {
         {"", Refusal::SystemPath},
     };
     for (const auto& c : cases) EXPECT_EQ(protected_path_refusal(c.path, no_homes), c.refusal) << c.path;
+}
+
+// Linux keeps no one, root included, from removing its own system trees:
+// everything inside them is refused, apart from the users' places there.
+TEST(ProtectedPathRefusal, SystemTreesAreRefusedWholeAndUsersPlacesStayOpen) {
+    const std::vector<std::string> homes = {"/var/tmp/svc-home"};
+    const char* refused[] = {
+        "/usr/lib",        "/usr/local",       "/usr/local/bin/tool",
+        "/etc/ssl",        "/etc/ssl/",        "/boot/vmlinuz",
+        "/bin/sh",         "/sbin/init",       "/lib/modules",
+        "/lib64/ld.so",    "/libexec/x",       "/libx32",
+        "/opt/app/cache",  "/srv/data/old",    "/var/lib/dpkg",
+        "/var/log/syslog", "/var/cache/apt",   "/var/tmp",
+        "/var/crash",      "/var/tmp/../lib",  "/proc/self/fd",
+        "/sys/kernel",     "/dev/sda",         "/dev/shm/x",
+        "/run/user",       "/run/user/1000/x", "/run/media",
+        "/snap/core/1",    "/usr/../usr/x",
+    };
+    for (const auto* path : refused)
+        EXPECT_EQ(protected_path_refusal(path, homes), Refusal::SystemPath) << path;
+    const char* open[] = {
+        "/var/tmp/build",
+        "/var/tmp/a/b",
+        "/var/crash/app.crash",
+        "/run/media/ann/USB/old.iso",
+        "/home/ann/.cache",
+        "/tmp/x",
+        "/mnt/backup/old",
+        "/media/ann/usb/x",
+        "/root/.cache",
+        "/variable/x",
+        "/usrx",
+        "/etcetera",
+        "/optional/x",
+        "/srv2/x",
+        "/running/x",
+        "/snapshots/x",
+        "/devices/x",
+        "/boots/x",
+    };
+    for (const auto* path : open) EXPECT_EQ(protected_path_refusal(path, homes), std::nullopt) << path;
+    // A home in a users' place inside a system tree is still a home.
+    EXPECT_EQ(protected_path_refusal("/var/tmp/svc-home", homes), Refusal::HomeFolder);
+    EXPECT_EQ(protected_path_refusal("/var/tmp/svc-home/cache", homes), std::nullopt);
+}
+
+// Every place the junk catalogue offers outside the home must stay removable.
+TEST(ProtectedPathRefusal, TheJunkCataloguesSystemPlacesAreNotRefused) {
+    const std::vector<std::string> no_homes;
+    for (const auto& entry : junk::catalogue()) {
+        for (const auto& location : entry.locations) {
+            if (location.base != junk::Base::System) continue;
+            const std::string item = std::string(location.suffix) + "/report.crash";
+            EXPECT_EQ(protected_path_refusal(item, no_homes), std::nullopt) << entry.id << ": " << item;
+        }
+    }
 }
 
 TEST(ProtectedPathRefusal, RunningUsersHomeAndTheFoldersHoldingIt) {

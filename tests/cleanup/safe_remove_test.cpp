@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "support/fixtures.hpp"
 
@@ -57,6 +59,73 @@ TEST(ResolveFolder, AgreesWithRealpathAndFailsAsTheSystemWould) {
         {t + "/loop1", ELOOP},      {"relative", EINVAL},
     };
     for (const auto& c : failures) EXPECT_EQ(resolve_folder(c.path).error(), c.error) << c.path;
+}
+
+// Only links of the running account and root are followed when asked so;
+// another account's link may lead anywhere by the time it is used.
+TEST(ResolveFolder, FollowsOnlyTrustedLinksWhenAsked) {
+    if (!test::running_as_root()) GTEST_SKIP() << "links of other accounts need root to make";
+    TempDir tmp;
+    fs::create_directories(tmp / "real");
+    const std::pair<const char*, unsigned> links[] = {{"roots", 0}, {"others", 4242}};
+    for (const auto& [name, owner] : links) {
+        fs::create_directory_symlink(tmp / "real", tmp / name);
+        ASSERT_EQ(::lchown((tmp / name).c_str(), owner, owner), 0);
+    }
+    const std::string real = (tmp / "real").string();
+    EXPECT_EQ(resolve_folder((tmp / "roots").string(), LinkTrust::OwnOrRoot), real);
+    EXPECT_EQ(resolve_folder((tmp / "others").string(), LinkTrust::Any), real);
+    EXPECT_EQ(resolve_folder((tmp / "others").string(), LinkTrust::OwnOrRoot).error(), kLinkNotFollowed);
+    EXPECT_EQ(resolve_folder((tmp / "others/..").string(), LinkTrust::OwnOrRoot).error(), kLinkNotFollowed);
+}
+
+TEST(OpenOrMakeDirNoLinks, MakesWhatIsMissingButNeverThroughALink) {
+    TempDir tmp;
+    fs::create_directories(tmp / "elsewhere");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "link");
+    test::write_file(tmp / "file", 1);
+    std::vector<std::string> asked;
+    auto allow_but_refused = [&](const std::string& folder) {
+        asked.push_back(folder);
+        return !folder.ends_with("refused");
+    };
+    const std::string t = tmp.path().string();
+
+    auto made = open_or_make_dir_no_links(tmp / "a/b/c", allow_but_refused);
+    ASSERT_TRUE(made.has_value()) << made.error().error;
+    EXPECT_TRUE(fs::is_directory(tmp / "a/b/c"));
+    EXPECT_EQ(asked, (std::vector<std::string>{t + "/a", t + "/a/b", t + "/a/b/c"}));
+    EXPECT_TRUE(open_or_make_dir_no_links(tmp / "a/b/c", allow_but_refused).has_value());
+    EXPECT_EQ(asked.size(), 3u);  // nothing missing the second time
+
+    struct Case {
+        fs::path path;
+        int error;
+        std::string folder;
+    } failures[] = {
+        {tmp / "link/new", ELOOP, t + "/link"},
+        {tmp / "a/refused/x", ENOENT, t + "/a/refused"},
+        {tmp / "file/x", ENOTDIR, t + "/file"},
+    };
+    for (const auto& c : failures) {
+        auto failed = open_or_make_dir_no_links(c.path, allow_but_refused);
+        ASSERT_FALSE(failed.has_value()) << c.path;
+        EXPECT_EQ(failed.error().error, c.error) << c.path;
+        EXPECT_EQ(failed.error().folder, c.folder) << c.path;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    EXPECT_FALSE(fs::exists(tmp / "a/refused"));
+}
+
+TEST(HoldsMountPoint, AMountAtOrAnywhereBelowTheFolder) {
+    std::vector<MountEntry> table(3);
+    table[0].mount_point = "/";
+    table[1].mount_point = "/data/item/a/mnt";
+    table[2].mount_point = "/data/other";
+    for (const char* holds : {"/data", "/data/item", "/data/item/a", "/data/item/a/mnt", "/data/other"})
+        EXPECT_TRUE(holds_mount_point(table, holds)) << holds;
+    for (const char* clear : {"/data/item/a/mn", "/data/item/a/mnt2", "/data/oth", "/data/item/b", "/srv"})
+        EXPECT_FALSE(holds_mount_point(table, clear)) << clear;
 }
 
 TEST(RemoveEntryAt, FolderSwappedForALinkAfterMeasuringIsRemovedAsTheLink) {

@@ -230,9 +230,28 @@ TEST_F(OtherVolume, AnOwnTrashThatIsALinkOrSomeoneElsesIsNeverUsed) {
     }
 }
 
+// Moved along into the Trash, a mount would stay attached there, and
+// emptying the Trash would erase what it shows: refused as removal refuses it.
+TEST_F(OtherVolume, AFolderHoldingAMountIsNotMovedToTheTrash) {
+    write_text(top / "item/own.txt", "own");
+    ASSERT_TRUE(mounts.mount(top / "item/a/mnt", "tmpfs")) << mounts.error();
+    write_text(top / "item/a/mnt/on-the-mount.txt", "mounted");
+
+    Json answer = to_trash({(top / "item").string(), (top / "item/a").string() + "/"});
+
+    EXPECT_EQ(answer["deleted_count"], 0);
+    EXPECT_EQ(answer["failed"],
+              Json::array({(top / "item").string() + ": Device or resource busy (os error 16)",
+                           (top / "item/a").string() + "/: Device or resource busy (os error 16)"}));
+    EXPECT_EQ(read_text(top / "item/own.txt"), "own");
+    EXPECT_EQ(read_text(top / "item/a/mnt/on-the-mount.txt"), "mounted");
+    EXPECT_FALSE(fs::exists(top / (".Trash-" + kUid) / "files/item"));
+}
+
 TEST_F(OtherVolume, AnItemNoRenameCanTakeIntoATrashIsNotCopied) {
     // The volume's Trash folder is itself another file system.
     ASSERT_TRUE(mounts.mount(top / (".Trash-" + kUid), "tmpfs")) << mounts.error();
+    fs::permissions(top / (".Trash-" + kUid), fs::perms(0700));  // a fresh tmpfs is open to everyone
     write_text(top / "keep.txt", "stays");
 
     Json answer = to_trash({(top / "keep.txt").string()});

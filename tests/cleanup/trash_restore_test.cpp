@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_text;
+using test::ScopedEnv;
+using test::TempDir;
 using test::write_file;
 using test::write_text;
 using namespace trash_test;
@@ -78,25 +80,21 @@ TEST(TrashRestore, TheMostRecentEntryOfAPathComesBackFirst) {
               Json::array({file.string() + ": nothing in the Trash came from this path"}));
 }
 
-TEST(TrashRestore, RefusesToReplaceOrToRestoreWhereItCannotGo) {
+TEST(TrashRestore, RefusesToReplaceWhatTookItsPlace) {
     FixtureHome h;
     write_text(h.home / "taken.txt", "old");
-    write_text(h.home / "gone/x.txt", "x");
-    to_trash({(h.home / "taken.txt").string(), (h.home / "gone/x.txt").string()});
+    to_trash({(h.home / "taken.txt").string()});
     write_text(h.home / "taken.txt", "new file in its place");
-    fs::remove(h.home / "gone");
 
-    Json answer = restore({(h.home / "taken.txt").string(), (h.home / "gone/x.txt").string()});
+    Json answer = restore({(h.home / "taken.txt").string()});
 
     EXPECT_EQ(answer["restored_count"], 0);
     EXPECT_EQ(answer["failed"],
               Json::array({(h.home / "taken.txt").string() +
-                               ": something exists at this path now, so it is not restored over it",
-                           (h.home / "gone/x.txt").string() + ": the folder it was in no longer exists"}));
+                           ": something exists at this path now, so it is not restored over it"}));
     EXPECT_EQ(read_text(h.home / "taken.txt"), "new file in its place");
     EXPECT_EQ(read_text(h.trash() / "files/taken.txt"), "old");
     EXPECT_TRUE(fs::exists(h.trash() / "info/taken.txt.trashinfo"));
-    EXPECT_TRUE(fs::exists(h.trash() / "files/x.txt"));
 
     struct Refused {
         std::string path;
@@ -112,6 +110,78 @@ TEST(TrashRestore, RefusesToReplaceOrToRestoreWhereItCannotGo) {
         auto reply = restore_from_trash_command({(h.home / "taken.txt").string(), r.path});
         ASSERT_FALSE(reply.has_value()) << r.path;
         EXPECT_EQ(reply.error(), r.error);
+    }
+}
+
+// As file managers do, the folders an item was in are made again when they
+// are gone; never a home or a protected folder.
+TEST(TrashRestore, MissingFoldersOnTheWayAreMadeAgain) {
+    FixtureHome h;
+    write_text(h.home / "gone/deeper/x.txt", "x");
+    to_trash({(h.home / "gone/deeper/x.txt").string()});
+    fs::remove_all(h.home / "gone");
+
+    Json answer = restore({(h.home / "gone/deeper/x.txt").string()});
+
+    EXPECT_EQ(answer["restored_count"], 1) << answer.dump();
+    EXPECT_EQ(read_text(h.home / "gone/deeper/x.txt"), "x");
+    EXPECT_TRUE(fs::is_empty(h.trash() / "files"));
+}
+
+TEST(TrashRestore, AHomeThatIsGoneIsNotMadeAgain) {
+    TempDir tmp;
+    const fs::path home = tmp / "people/ann";  // gone, and so is the folder holding it
+    ScopedEnv home_env("HOME", home.string());
+    ScopedEnv data_env("XDG_DATA_HOME", (tmp / "data").string());
+    const fs::path original = home / "docs/x.txt";
+    write_text(tmp / "data/Trash/files/x.txt", "x");
+    write_text(tmp / "data/Trash/info/x.txt.trashinfo",
+               trash_info_text(original.string(), "2024-01-01T00:00:00"));
+
+    Json answer = restore({original.string()});
+
+    EXPECT_EQ(
+        answer["failed"],
+        Json::array({original.string() + ": the folder it was in no longer exists, and " +
+                     (tmp / "people").string() + " is a protected or home folder that is not made again"}));
+    EXPECT_FALSE(fs::exists(tmp / "people"));
+    EXPECT_EQ(read_text(tmp / "data/Trash/files/x.txt"), "x");
+}
+
+// A link put where the item's folder was would take it anywhere: the way
+// back is opened without following links. Whose link it is only changes
+// the reason given.
+TEST(TrashRestore, NeverRestoresThroughALinkThatReplacedItsFolder) {
+    struct Case {
+        const char* name;
+        unsigned link_owner;
+        std::string reason;  // after "<path>: "
+    };
+    std::vector<Case> cases = {{"the user's own link", ::getuid(),
+                                "a symbolic link now stands where the folder "
+                                "{f1} was, and nothing is restored through a link"}};
+    if (test::running_as_root())
+        cases.push_back({"another account's link", 4301,
+                         "a symbolic link on its path belongs to another account, and such a link is never "
+                         "followed"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureHome h;
+        const fs::path f1 = h.home / "f1";
+        write_text(f1 / "setup.sh", "#!/bin/sh");
+        to_trash({(f1 / "setup.sh").string()});
+        fs::remove(f1);
+        fs::create_directories(h.home / "elsewhere");
+        fs::create_directory_symlink(h.home / "elsewhere", f1);
+        ASSERT_EQ(::lchown(f1.c_str(), c.link_owner, c.link_owner), 0);
+
+        Json answer = restore({(f1 / "setup.sh").string()});
+
+        std::string reason = c.reason;
+        if (auto at = reason.find("{f1}"); at != std::string::npos) reason.replace(at, 4, f1.string());
+        EXPECT_EQ(answer["failed"], Json::array({(f1 / "setup.sh").string() + ": " + reason}));
+        EXPECT_TRUE(fs::is_empty(h.home / "elsewhere"));
+        EXPECT_EQ(read_text(h.trash() / "files/setup.sh"), "#!/bin/sh");
     }
 }
 

@@ -3,42 +3,59 @@
 // path breaks them, so dropping such paths here keeps the rest of a cleanup
 // going.
 
+// The folders themselves; below them the file system's permissions decide.
 const PROTECTED = new Set([
   '/',
   '/System',
   '/Library',
   '/Applications',
   '/Users',
-  '/usr',
-  '/bin',
-  '/sbin',
-  '/etc',
-  '/var',
   '/private',
   '/cores',
-  '/opt',
   '/tmp',
   '/Volumes',
-  // Linux system folders.
   '/home',
   '/root',
-  '/boot',
-  '/dev',
-  '/proc',
-  '/sys',
-  '/run',
-  '/lib',
-  '/lib32',
-  '/lib64',
-  '/libx32',
-  '/srv',
   '/media',
   '/mnt',
-  '/snap',
   '/nix',
+  '/var/tmp',
+  '/var/crash',
+  '/run/media',
 ]);
 
+// Linux keeps no one, root included, from removing these trees, so nothing
+// inside them is offered either; every top-level folder named lib* is one.
+const SYSTEM_TREES = [
+  '/usr',
+  '/etc',
+  '/boot',
+  '/bin',
+  '/sbin',
+  '/opt',
+  '/srv',
+  '/var',
+  '/proc',
+  '/sys',
+  '/dev',
+  '/run',
+  '/snap',
+];
+const SYSTEM_TREE_PREFIX = '/lib';
+
+// Users' places inside the system trees: what lies below them passes.
+const USER_PLACES_IN_SYSTEM_TREES = ['/var/tmp', '/var/crash', '/run/media'];
+
 const HOME_PARENTS = new Set(['Users', 'home']);
+
+function atOrBelow(path: string, folder: string): boolean {
+  return path === folder || path.startsWith(folder + '/');
+}
+
+function inSystemTree(normal: string): boolean {
+  if (USER_PLACES_IN_SYSTEM_TREES.some((place) => atOrBelow(normal, place))) return false;
+  return normal.startsWith(SYSTEM_TREE_PREFIX) || SYSTEM_TREES.some((tree) => atOrBelow(normal, tree));
+}
 
 /**
  * Lexical form of an absolute path: repeated slashes collapsed, "." and ".."
@@ -62,7 +79,7 @@ export function normalizePath(path: string): string {
 export function isProtectedPath(path: string): boolean {
   if (path.startsWith('docker:')) return false;
   const normal = normalizePath(path);
-  if (PROTECTED.has(normal)) return true;
+  if (PROTECTED.has(normal) || inSystemTree(normal)) return true;
   const parts = normal.split('/').filter((part) => part !== '');
   // A home folder itself: /Users/<name> or /home/<name>.
   return normal.startsWith('/') && parts.length === 2 && HOME_PARENTS.has(parts[0]!);
