@@ -89,7 +89,7 @@ TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
          "3.00 MB  ",
          "path,name,size,last_modified,last_accessed,file_type\r\n" + fx.at("Videos/movie.mkv")},
         {{"usage", fx.home.path().string(), "--depth", "2"},
-         "scan_directory",
+         "disk_usage",
          {{"path", fx.home.path().string()}, {"depth", 2}},
          "3.00 MB      1  " + fx.at("Videos") + "/\n",
          fx.at("Videos/movie.mkv") + ",movie.mkv,3000000,1,false,2\r\n"},
