@@ -9,6 +9,7 @@ import { smartScanFigures, type SmartScanFigures } from './figures';
 import { canRetryPhase, isSectionScanning, isSectionWaiting } from './navigation';
 import { progressView, type ProgressView } from './scanProgress';
 import { failureLines, formatCount, megabytesLabel } from './text';
+import { unreadableNotice } from './unreadableNotice';
 
 export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
   junk: { title: 'Junk Files', color: 'var(--section-junk)' },
@@ -206,5 +207,10 @@ export function summaryView(state: TaskState, largeMinSize: unknown) {
     hero: heroView(state, figures),
     rows: sectionRows(state, figures, largeMinSize),
     action: summaryAction(state, figures),
+    unreadable: unreadableNotice([
+      state.smartScan.junkResult,
+      state.smartScan.duplicatesResult,
+      state.smartScan.largeFilesResult,
+    ]),
   };
 }

@@ -22,7 +22,8 @@ import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
 import type { DiskVolume, TreemapNode } from '../types/records';
-import { ErrorBanner } from '../widgets/Banners';
+import { unreadableNotice } from '../review/unreadableNotice';
+import { ErrorBanner, UnreadableNotice } from '../widgets/Banners';
 import { ExportButton } from '../widgets/ExportButton';
 import '../widgets/widgets.css';
 
@@ -269,6 +270,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
       ) : (
         <>
           <ErrorBanner error={tasks.error} />
+          <UnreadableNotice notice={unreadableNotice([result])} />
           <div className="crumb-bar card">
             <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
             <div className="crumb-bar-side">

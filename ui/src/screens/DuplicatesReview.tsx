@@ -27,7 +27,8 @@ import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import type { DuplicateGroup } from '../types/records';
-import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
+import { unreadableNotice } from '../review/unreadableNotice';
+import { CleanupBanner, ErrorBanner, UnreadableNotice, FILES_BANNER } from '../widgets/Banners';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
@@ -83,6 +84,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
       banners={
         <>
           <ErrorBanner error={tasks.error} />
+          <UnreadableNotice notice={unreadableNotice([tasks.smartScan.duplicatesResult])} />
           <CleanupBanner result={cleanup} texts={FILES_BANNER} />
         </>
       }

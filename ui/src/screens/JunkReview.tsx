@@ -21,7 +21,8 @@ import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import type { JunkCategory } from '../types/records';
-import { CleanupBanner, ErrorBanner, JUNK_BANNER } from '../widgets/Banners';
+import { unreadableNotice } from '../review/unreadableNotice';
+import { CleanupBanner, ErrorBanner, UnreadableNotice, JUNK_BANNER } from '../widgets/Banners';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ExportButton } from '../widgets/ExportButton';
@@ -93,6 +94,7 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
       banners={
         <>
           <ErrorBanner error={tasks.error} />
+          <UnreadableNotice notice={unreadableNotice([tasks.smartScan.junkResult])} />
           <CleanupBanner result={cleanup} texts={JUNK_BANNER} />
         </>
       }

@@ -14,7 +14,8 @@ import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
-import { CleanupBanner, ErrorBanner, FILES_BANNER } from '../widgets/Banners';
+import { unreadableNotice } from '../review/unreadableNotice';
+import { CleanupBanner, ErrorBanner, UnreadableNotice, FILES_BANNER } from '../widgets/Banners';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
@@ -71,6 +72,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
       banners={
         <>
           <ErrorBanner error={tasks.error} />
+          <UnreadableNotice notice={unreadableNotice([tasks.smartScan.largeFilesResult])} />
           <CleanupBanner result={cleanup} texts={BANNER} />
         </>
       }

@@ -8,7 +8,7 @@ import { summaryView, type Hero, type SectionRow, type SummaryAction, type UndoV
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import type { TaskActions } from '../tasks/actions';
-import { ErrorBanner } from '../widgets/Banners';
+import { ErrorBanner, UnreadableNotice } from '../widgets/Banners';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { SectionIcon } from '../widgets/SectionIcon';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -42,6 +42,7 @@ export function SmartScanSummary({ tasks, actions, settings }: SmartScanSummaryP
 
       <div className="summary-content">
         <HeroArea hero={view.hero} />
+        <UnreadableNotice notice={view.unreadable} />
         <div className="summary-rows">
           {view.rows.map((row) =>
             row.activity === 'failed' ? (

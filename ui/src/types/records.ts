@@ -1,5 +1,11 @@
 // Records answered by the native commands (snake_case keys as sent).
 
+/** What every scan answer carries about the folders it could not read. */
+export interface UnreadableFields {
+  unreadable_folder_count?: number;
+  unreadable_folders?: string[];
+}
+
 export interface TreemapNode {
   name: string;
   path: string;
@@ -10,7 +16,7 @@ export interface TreemapNode {
   children: TreemapNode[] | null;
 }
 
-export interface ExplorerResult {
+export interface ExplorerResult extends UnreadableFields {
   root: TreemapNode;
   total_size: number;
   total_files: number;
@@ -55,7 +61,7 @@ export interface JunkCategory {
   safe_to_delete: boolean;
 }
 
-export interface JunkScanResult {
+export interface JunkScanResult extends UnreadableFields {
   categories: JunkCategory[];
   total_size: number;
   total_files: number;
@@ -99,7 +105,7 @@ export interface LargeFile {
   icon: string;
 }
 
-export interface LargeFilesResult {
+export interface LargeFilesResult extends UnreadableFields {
   files: LargeFile[];
   total_size: number;
   total_count: number;
@@ -127,7 +133,7 @@ export interface DuplicateGroup {
   preview_name: string;
 }
 
-export interface DuplicateScanResult {
+export interface DuplicateScanResult extends UnreadableFields {
   groups: DuplicateGroup[];
   total_duplicates: number;
   total_wasted_space: number;

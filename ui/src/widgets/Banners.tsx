@@ -67,3 +67,14 @@ export function CleanupBanner({ result, texts }: { result: DeleteResult | null; 
     </>
   );
 }
+
+/** Folders the screen's scans could not read: what is shown may not be the whole. */
+export function UnreadableNotice({ notice }: { notice: string | null }) {
+  if (!notice) return null;
+  return (
+    <div className="ui-banner ui-banner-warning" role="status">
+      <TriangleExclamationPoint size={18} aria-hidden="true" />
+      <span>{notice}</span>
+    </div>
+  );
+}
