@@ -12,6 +12,7 @@
 
 #include "cleanup/deletion.hpp"
 #include "junk/catalogue.hpp"
+#include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
 #include "support/run_as_user.hpp"
 
@@ -174,11 +175,25 @@ protected:
         tools_.add("docker", "exit 0");
     }
 
+    // As root the request runs as nobody: were a refusal of a system path
+    // ever lost, the removal it let through could not touch the system.
     void expect_refused(const std::vector<std::string>& paths, const std::string& error) {
         ScopedEnv path_env("PATH", tools_.path_env());
-        auto reply = delete_files_command(paths);
-        ASSERT_FALSE(reply.has_value()) << reply->dump();
-        EXPECT_EQ(reply.error(), error);
+        auto request = [&]() -> std::string {
+            auto reply = delete_files_command(paths);
+            return reply ? "answered: " + reply->dump() : reply.error();
+        };
+        std::string answer;
+        if (test::running_as_root()) {
+            test::open_to_everyone(tmp_.path());
+            test::open_to_everyone(tools_.dir());
+            auto out = test::run_body_as_nobody(request);
+            ASSERT_TRUE(out.has_value()) << "could not drop privileges";
+            answer = *out;
+        } else {
+            answer = request();
+        }
+        EXPECT_EQ(answer, error);
         EXPECT_TRUE(test::fs::exists(sentinel_)) << error;
         EXPECT_TRUE(tools_.calls("docker").empty()) << error;
     }
