@@ -85,9 +85,10 @@ struct RequestContext {
     Mode mode = Mode::Permanent;
     std::string today;                         // the current log's date
     std::vector<platform::MountEntry> mounts;  // read for moves to the Trash only
+    platform::FreedFiles freed;                // a file with several names frees once, at its last
 };
 
-void delete_one(const DeletionTarget& target, const RequestContext& request, DeleteResult& result) {
+void delete_one(const DeletionTarget& target, RequestContext& request, DeleteResult& result) {
     const Mode mode = request.mode;
     if (holds_replacement_character(target.received))
         return record_failure(
@@ -127,7 +128,7 @@ void delete_one(const DeletionTarget& target, const RequestContext& request, Del
     if (mode == Mode::ToTrash && trash_holding(target))
         return record_failure(target, "it is in the Trash already", result);
 
-    const ItemSize size = measure_item(dir->get(), target.name);
+    const ItemSize size = measure_item(dir->get(), target.name, &request.freed);
     if (mode == Mode::ToTrash) {
         auto moved = move_to_trash(dir->get(), *target.parent, target.name, std::chrono::system_clock::now());
         if (!moved && moved.error().gone) return skip_missing(target);  // gone since it was measured
@@ -188,7 +189,8 @@ Reply delete_files_command(const std::vector<std::string>& paths, Mode mode) {
     RequestContext request{
         .mode = mode,
         .today = logging::utc_date(std::chrono::system_clock::now()),
-        .mounts = mode == Mode::ToTrash ? platform::read_mount_table() : std::vector<platform::MountEntry>{}};
+        .mounts = mode == Mode::ToTrash ? platform::read_mount_table() : std::vector<platform::MountEntry>{},
+        .freed = {}};
     std::vector<std::filesystem::path> trashes;
     for (const auto& target : targets) {
         delete_one(target, request, result);

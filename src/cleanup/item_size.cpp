@@ -6,12 +6,13 @@
 
 namespace pelmora::cleanup {
 
-ItemSize measure_item(int dir, const std::string& name) {
+ItemSize measure_item(int dir, const std::string& name, platform::FreedFiles* freed) {
     auto own = platform::stat_at(dir, name.c_str(), false);
     if (!own) return {};
-    if (own->type != platform::EntryType::Directory) return {own->size, false};
+    if (own->type != platform::EntryType::Directory) return {freed ? freed->bytes_freed_by(*own) : own->size, false};
     // Through the open folder: the same item, and no limit on the path's length.
-    return {overview::get_directory_size(platform::path_through_descriptor(dir, name)).bytes, true};
+    auto path = platform::path_through_descriptor(dir, name);
+    return {freed ? overview::get_freed_size(path, *freed).bytes : overview::get_directory_size(path).bytes, true};
 }
 
 }  // namespace pelmora::cleanup

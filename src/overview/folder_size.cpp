@@ -8,12 +8,13 @@ namespace {
 struct FolderSizeVisitor {
     using Acc = FolderSize;
     const ScanControl& control;
+    platform::FreedFiles* freed = nullptr;  // set: every name is met, each file counts once all are
 
     // Only regular files count, so nothing else is worth a metadata read.
     bool want(const platform::WalkEntry& e) const { return e.type == platform::EntryType::Regular; }
     void file(Acc& acc, const platform::WalkEntry& e) const {
         if (e.type != platform::EntryType::Regular || !e.stat) return;
-        acc.bytes += e.stat->size;
+        acc.bytes += freed ? freed->bytes_freed_by(*e.stat) : e.stat->size;
         acc.files += 1;
         control.file_seen(e.path);
     }
@@ -26,17 +27,30 @@ struct FolderSizeVisitor {
 
 }  // namespace
 
-FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control,
-                              platform::SeenFiles* seen) {
-    platform::SeenFiles own;
+namespace {
+
+platform::WalkOptions size_walk(const ScanControl& control, platform::SeenFiles* seen) {
     platform::WalkOptions options;
-    options.seen_files = seen ? seen : &own;
+    options.seen_files = seen;
     options.follow_root_link = true;
     options.follow_links = false;
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = control.cancel;
     options.unreadable = control.unreadable;
-    return platform::walk_tree(path, options, FolderSizeVisitor{control}).acc;
+    return options;
+}
+
+}  // namespace
+
+FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control,
+                              platform::SeenFiles* seen) {
+    platform::SeenFiles own;
+    return platform::walk_tree(path, size_walk(control, seen ? seen : &own), FolderSizeVisitor{control}).acc;
+}
+
+FolderSize get_freed_size(const std::filesystem::path& path, platform::FreedFiles& freed) {
+    const ScanControl control;
+    return platform::walk_tree(path, size_walk(control, nullptr), FolderSizeVisitor{control, &freed}).acc;
 }
 
 }  // namespace pelmora::overview

@@ -23,4 +23,8 @@ struct FolderSize {
 FolderSize get_directory_size(const std::filesystem::path& path, const ScanControl& control = {},
                               platform::SeenFiles* seen = nullptr);
 
+// The bytes removing the folder at `path` frees, as part of the removals that
+// share `freed`: a file with a name outside them frees nothing.
+FolderSize get_freed_size(const std::filesystem::path& path, platform::FreedFiles& freed);
+
 }  // namespace pelmora::overview

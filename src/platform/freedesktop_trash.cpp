@@ -28,21 +28,6 @@ std::optional<Owned> lstat_of(const fs::path& path) {
     return Owned{.mode = st.st_mode, .uid = st.st_uid};
 }
 
-bool is_real_folder_of(const fs::path& path, uint32_t uid) {
-    auto st = lstat_of(path);
-    return st && S_ISDIR(st->mode) && st->uid == uid;
-}
-
-bool is_shared_trash_top(const fs::path& path) {
-    auto st = lstat_of(path);
-    return st && S_ISDIR(st->mode) && (st->mode & S_ISVTX) != 0;
-}
-
-// The top folder text with the Trash name appended, "/" not doubled.
-fs::path at_top(const std::string& top, const std::string& name) {
-    return fs::path(top.ends_with('/') ? top + name : top + "/" + name);
-}
-
 // Device and mount id: two folders with the same pair are on one mount, so a
 // rename between them cannot meet EXDEV.
 struct MountOf {
@@ -190,13 +175,17 @@ std::optional<fs::path> home_trash_dir() {
 }
 
 std::vector<fs::path> volume_trash_dirs(const std::vector<std::string>& mount_points, uint32_t uid) {
+    // The same checks, on descriptors, as a move or a restore makes: a Trash
+    // folder that another account owns or can write into is not the user's.
     std::vector<fs::path> dirs;
     const std::string id = std::to_string(uid);
+    const std::string own_name = ".Trash-" + id;
     for (const auto& top : mount_points) {
-        auto shared = at_top(top, ".Trash");
-        if (is_shared_trash_top(shared) && is_real_folder_of(shared / id, uid)) dirs.push_back(shared / id);
-        auto own = at_top(top, ".Trash-" + id);
-        if (is_real_folder_of(own, uid)) dirs.push_back(own);
+        auto top_fd = open_dir_no_links(top);
+        if (!top_fd) continue;
+        if (UniqueFd shared = open_dir_at(top_fd->get(), ".Trash"); shared && is_shared_trash(shared.get()))
+            if (open_trash_at(shared.get(), id.c_str(), uid, false)) dirs.push_back(fs::path(top) / ".Trash" / id);
+        if (open_trash_at(top_fd->get(), own_name.c_str(), uid, false)) dirs.push_back(fs::path(top) / own_name);
     }
     return dirs;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dir_entries.hpp"
@@ -44,6 +45,22 @@ private:
     bool first_sight_of_linked(uint64_t dev, uint64_t ino);
 
     std::array<Shard, 16> shards_;
+};
+
+// What removing names frees, over one deletion request: a file with several
+// names frees its space only when its last name goes, so its bytes count at
+// the name that completes the set (with a name left elsewhere, never). A move
+// to the Trash is counted the same way: what emptying the Trash would free.
+// Safe to share between the threads of a parallel walk.
+class FreedFiles {
+public:
+    // The bytes freed by removing the name whose metadata is `st`.
+    uint64_t bytes_freed_by(const FileStat& st);
+
+private:
+    std::mutex mu_;
+    // Names not yet removed, per file met with several names.
+    std::unordered_map<FileId, uint64_t, FileIdHash> names_left_;
 };
 
 }  // namespace pelmora::platform

@@ -57,6 +57,43 @@ TEST(DeleteFiles, RemovesFilesAndFoldersAndCountsWhatWasMeasured) {
     EXPECT_TRUE(fs::exists(tmp / "keep.txt"));
 }
 
+// A file with several names frees its space only with its last name: what is
+// claimed as freed counts it once, and only when every name of it went.
+TEST(DeleteFiles, FreedBytesCountAFileWithSeveralNamesOnceAndOnlyWithItsLastName) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> removed;  // relative to the fixture
+        uint64_t freed;
+    };
+    // shared.bin (1000 bytes) has the names dir/shared.bin, dir/again.bin and other/shared.bin;
+    // dir also holds own.bin (10 bytes).
+    const std::vector<Case> cases{
+        {"one name of three", {"dir/shared.bin"}, 0},
+        {"a folder holding two of three names", {"dir"}, 10},
+        {"the folder, then the last name", {"dir", "other/shared.bin"}, 1010},
+        {"every name one by one", {"other/shared.bin", "dir/again.bin", "dir/shared.bin"}, 1000},
+    };
+    for (const auto& c : cases) {
+        for (Mode mode : {Mode::Permanent, Mode::ToTrash}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Mode::ToTrash ? ", to the Trash" : ", permanently"));
+            TempDir tmp;
+            ScopedEnv home("HOME", tmp.path().string());
+            ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+            test::write_file(tmp / "dir" / "shared.bin", 1000);
+            test::write_file(tmp / "dir" / "own.bin", 10);
+            fs::create_directories(tmp / "other");
+            fs::create_hard_link(tmp / "dir" / "shared.bin", tmp / "dir" / "again.bin");
+            fs::create_hard_link(tmp / "dir" / "shared.bin", tmp / "other" / "shared.bin");
+            std::vector<std::string> paths;
+            for (const auto& r : c.removed) paths.push_back((tmp / r).string());
+            auto reply = delete_files_command(paths, mode);
+            ASSERT_TRUE(reply.has_value()) << reply.error();
+            EXPECT_EQ((*reply)["deleted_count"], c.removed.size());
+            EXPECT_EQ((*reply)["deleted_size"], c.freed);
+        }
+    }
+}
+
 TEST(DeleteFiles, LinkSelectedByItselfIsRemovedAsALinkOnly) {
     TempDir tmp;
     test::write_file(tmp / "target" / "data.bin", 5000);

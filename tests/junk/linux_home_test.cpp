@@ -164,7 +164,10 @@ TEST_F(LinuxHome, CrashReportsAndVolumeTrashOfOtherUsersAreLeftOut) {
     write_file(volumes / ("two/.Trash/" + kUid + "/files/y"), 40);
     fs::permissions(volumes / "two/.Trash", fs::perms::sticky_bit, fs::perm_options::add);
     ASSERT_EQ(::chown((volumes / ("two/.Trash/" + kUid)).c_str(), test::kNobodyId, test::kNobodyId), 0);
-    mounts = {(volumes / "one").string(), (volumes / "two").string()};
+    // And one of the user's own that every account can write into (and so plant in).
+    write_file(volumes / ("three/.Trash-" + kUid + "/files/z"), 50);
+    fs::permissions(volumes / ("three/.Trash-" + kUid), fs::perms::all);
+    mounts = {(volumes / "one").string(), (volumes / "two").string(), (volumes / "three").string()};
 
     auto found = listed(scan());
     EXPECT_EQ(
