@@ -11,6 +11,7 @@
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/docker_cleanup.hpp"
 #include "cleanup/item_size.hpp"
+#include "cleanup/log_target.hpp"
 #include "cleanup/rotated_logs.hpp"
 #include "cleanup/trash_info.hpp"
 #include "cleanup/trash_move.hpp"
@@ -26,7 +27,6 @@
 namespace pelmora::cleanup {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib";
 constexpr std::string_view kDockerPrefix = "docker:";
 
 bool is_docker_path(const std::string& path) {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cleanup/log_target.hpp"
 #include "logging/log.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::cleanup {
 namespace {
-constexpr const char* kTarget = "pelmora_lib";
 
 std::string trimmed(const std::string& bytes) {
     std::string text = platform::lossy_utf8(bytes);

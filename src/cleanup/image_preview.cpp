@@ -11,6 +11,7 @@
 
 #include "cleanup/base64.hpp"
 #include "cleanup/image_mime.hpp"
+#include "cleanup/log_target.hpp"
 #include "logging/log.hpp"
 #include "platform/os_error.hpp"
 #include "platform/synthetic_fs.hpp"
@@ -18,7 +19,6 @@
 namespace pelmora::cleanup {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib";
 
 Result<ImageSource> read_failure(const std::string& path, const std::string& why) {
     LOG_WARN(kTarget, fmt::format("Failed to read image file {}: {}", path, why));

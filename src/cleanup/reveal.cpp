@@ -5,13 +5,11 @@
 
 #include <filesystem>
 
+#include "cleanup/log_target.hpp"
 #include "logging/log.hpp"
 #include "platform/file_manager.hpp"
 
 namespace pelmora::cleanup {
-namespace {
-constexpr const char* kTarget = "pelmora_lib";
-}  // namespace
 
 Reply reveal_in_finder_command(const std::string& path) {
     LOG_DEBUG(kTarget, fmt::format("Revealing in Finder: {}", path));

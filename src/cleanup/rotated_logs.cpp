@@ -1,5 +1,6 @@
 #include "cleanup/rotated_logs.hpp"
 
+#include "cleanup/log_target.hpp"
 #include "logging/log.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/safe_remove.hpp"
@@ -7,7 +8,6 @@
 
 namespace pelmora::cleanup {
 namespace {
-constexpr const char* kTarget = "pelmora_lib";
 constexpr std::string_view kLogPrefix = "pelmora.log.";
 }  // namespace
 

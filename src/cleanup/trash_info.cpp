@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <string_view>
 
+#include "cleanup/log_target.hpp"
 #include "cleanup/trash_directory_sizes.hpp"
+#include "cleanup/trash_info_file.hpp"
 #include "logging/log.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/freedesktop_trash.hpp"
@@ -15,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib";
-constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 bool is_trash_files_folder(const fs::path& folder) {
     return folder.filename() == "files" && platform::is_user_trash_dir(folder.parent_path());

@@ -15,6 +15,9 @@
 
 namespace pelmora::cleanup {
 
+// The info file of files/<name> is info/<name> with this ending.
+inline constexpr std::string_view kInfoSuffix = ".trashinfo";
+
 struct TrashInfo {
     std::string path;           // decoded; absolute, or relative to the Trash's base folder
     std::string deletion_date;  // as written; empty when the file gives none

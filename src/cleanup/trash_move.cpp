@@ -13,7 +13,6 @@
 namespace pelmora::cleanup {
 namespace {
 
-constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr size_t kNameMax = 255;
 constexpr unsigned kMaxAttempts = 10000;
 

@@ -10,6 +10,7 @@
 
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/item_size.hpp"
+#include "cleanup/log_target.hpp"
 #include "cleanup/trash_directory_sizes.hpp"
 #include "cleanup/trash_info_file.hpp"
 #include "logging/log.hpp"
@@ -23,8 +24,6 @@
 namespace pelmora::cleanup {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib";
-constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr size_t kInfoLimit = 64 * 1024;  // a real info file is a few hundred bytes
 
 struct Entry {

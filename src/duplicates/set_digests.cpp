@@ -14,15 +14,15 @@ namespace pelmora::duplicates {
 
 namespace {
 
-constexpr size_t kChunkBytes = 65536;
+constexpr size_t kReadChunkBytes = 65536;
 
 // Sets given to one vector of lanes at least: enough that a lane whose file
 // ends finds the next file at once.
 constexpr size_t kSetsPerTask = 64;
 
 std::span<char> thread_buffer() {
-    thread_local std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
-    return {buffer.get(), kChunkBytes};
+    thread_local std::unique_ptr<char[]> buffer(new char[kReadChunkBytes]);
+    return {buffer.get(), kReadChunkBytes};
 }
 
 // What one lane is reading: a file of a set, how far.
@@ -60,7 +60,7 @@ public:
                 const DigestSource& read = source(w);
                 if (w.done < read.facts.size) {
                     std::span<char> part = buffer.first(
-                        static_cast<size_t>(std::min<uint64_t>(read.facts.size - w.done, kChunkBytes)));
+                        static_cast<size_t>(std::min<uint64_t>(read.facts.size - w.done, kReadChunkBytes)));
                     if (!w.in->read_at(w.done, part)) {
                         try_next_source(lane);
                         continue;

@@ -4,12 +4,12 @@
 #include "app/identity.hpp"
 #include "logging/log.hpp"
 #include "platform/opener.hpp"
+#include "shell/log_target.hpp"
 #include "shell/url_policy.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 
 Reply open_url(const Json& args, const ShellHooks& hooks) {
     auto url = args::req_string(args, "url", std::string(kOpenUrlCall).c_str());

@@ -16,13 +16,13 @@
 #include "shell/connection_server.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/http_errors.hpp"
+#include "shell/log_target.hpp"
 #include "shell/preview_route.hpp"
 #include "shell/token.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 constexpr const char* kHost = "127.0.0.1";
 std::string lower(std::string text) {
     for (char& c : text)

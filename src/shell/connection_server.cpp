@@ -11,13 +11,13 @@
 #include "platform/socket_owner.hpp"
 #include "shell/connection_workers.hpp"
 #include "shell/http_errors.hpp"
+#include "shell/log_target.hpp"
 #include "shell/request_head.hpp"
 #include "shell/socket_stream.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 // The library's listen queue of five drops connection attempts when a page
 // opens several at once, and each dropped one waits a second to retry.
 constexpr int kListenBacklog = 128;

@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "logging/log.hpp"
+#include "shell/log_target.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 constexpr const char* kFailedKey = "pelmora-download-failed";
 
 // The page makes blob: addresses only for files it hands to the user; going
 // there would replace the interface with the file's text.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean on_download_decision(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action =
@@ -97,7 +97,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }  // namespace
 
 void attach_downloads(WebKitWebView* view) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_download_decision), nullptr);
     g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(on_download_started),
                      nullptr);
 }

@@ -9,11 +9,11 @@
 #include "cleanup/image_preview.hpp"
 #include "logging/log.hpp"
 #include "shell/http_errors.hpp"
+#include "shell/log_target.hpp"
 
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 
 }  // namespace
 

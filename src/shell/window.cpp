@@ -23,6 +23,7 @@
 #include "shell/bridge.hpp"
 #include "shell/desktop_paths.hpp"
 #include "shell/downloads.hpp"
+#include "shell/log_target.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/menu_bar.hpp"
 #include "shell/menu_layout.hpp"
@@ -33,7 +34,6 @@
 namespace pelmora::shell {
 namespace {
 
-constexpr const char* kTarget = "pelmora_lib::shell";
 constexpr const char* kMessageHandler = "pelmora";
 constexpr int kWidth = 1100, kHeight = 750;
 constexpr int kMinWidth = 900, kMinHeight = 600;

@@ -99,10 +99,11 @@ size_t entries_in(const char* folder) {
 }
 
 // Waits (within the generous bound) until `count()` is back to `idle`.
+// Fewer than at idle is no leak: a thread pool may let idle workers go.
 size_t settles_at(size_t idle, const std::function<size_t()>& count) {
     const auto until = std::chrono::steady_clock::now() + kGenerous;
     size_t now = count();
-    while (now != idle && std::chrono::steady_clock::now() < until) {
+    while (now > idle && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(20ms);
         now = count();
     }
@@ -233,8 +234,8 @@ TEST_F(ScanFixture, CancelStopsTheScanWhereverItIsAndALaterScanWorks) {
 
         // Gone from the table: cancelling again finds nothing.
         EXPECT_EQ(*call_now("cancel_scan", Json{{"scanId", id}}), Json(false));
-        EXPECT_EQ(settles_at(idle_threads, [] { return entries_in("/proc/self/task"); }), idle_threads);
-        EXPECT_EQ(settles_at(idle_fds, [] { return entries_in("/proc/self/fd"); }), idle_fds);
+        EXPECT_LE(settles_at(idle_threads, [] { return entries_in("/proc/self/task"); }), idle_threads);
+        EXPECT_LE(settles_at(idle_fds, [] { return entries_in("/proc/self/fd"); }), idle_fds);
 
         Running again(c.command, c.args);
         EXPECT_TRUE(again.answer().has_value());

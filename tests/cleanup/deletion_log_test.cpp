@@ -15,12 +15,7 @@ using test::FakeTools;
 using test::ScopedEnv;
 using test::TempDir;
 
-bool has_line(const std::vector<std::string>& lines, const std::string& level, const std::string& text) {
-    for (const auto& l : lines) {
-        if (l.find(level) != std::string::npos && l.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
+using test::has_line;
 
 TEST(DeletionLog, PathsAppearHashedAboveDebugAndPlainOnlyInDebugRecords) {
     TempDir tmp;

@@ -17,11 +17,7 @@ namespace {
 using test::FakeTools;
 using test::ScopedEnv;
 
-bool has_line(const std::vector<std::string>& lines, const std::string& level, const std::string& text) {
-    return std::ranges::any_of(lines, [&](const std::string& l) {
-        return l.find(level) != std::string::npos && l.find(text) != std::string::npos;
-    });
-}
+using test::has_line;
 
 // The image step stalls (it would succeed after 30 s) and the build-cache
 // step prints more than is kept: the stalled step is ended at its bound and

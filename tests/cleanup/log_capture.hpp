@@ -42,4 +42,11 @@ private:
     TempDir dir_;
 };
 
+// Whether a record line of `level` holds `text`.
+inline bool has_line(const std::vector<std::string>& lines, const std::string& level, const std::string& text) {
+    for (const auto& l : lines)
+        if (l.find(level) != std::string::npos && l.find(text) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace pelmora::test

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using test::random_bytes;
 
 // The files of one comparison, as the hash pass would hand them over.
-struct Fixture {
+struct ComparedFiles {
     TempDir dir;
     std::vector<Candidate> walked;
     std::vector<ReadFile> files;
@@ -25,7 +25,7 @@ struct Fixture {
     // Writes one file per letter: equal letters, equal content. With
     // `kept_open` every file stays open from its first opening, as the first
     // blocks' reading hands them over.
-    explicit Fixture(const std::string& letters, size_t size, bool kept_open = false) {
+    explicit ComparedFiles(const std::string& letters, size_t size, bool kept_open = false) {
         for (size_t i = 0; i < letters.size(); ++i) {
             fs::path path = dir / (std::string(1, letters[i]) + std::to_string(i));
             test::write_text(path, content(letters[i], size));
@@ -77,7 +77,7 @@ TEST(ByteComparison, SplitsByContentWhateverTheOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);
-        Fixture fixture(c.letters, c.size);
+        ComparedFiles fixture(c.letters, c.size);
         EXPECT_EQ(fixture.split(), c.sets);
     }
 }
@@ -86,7 +86,7 @@ TEST(ByteComparison, SetsLargerThanOneBatchOfOpenFiles) {
     std::string letters(100, 'a');
     letters[40] = 'b';
     letters[77] = 'b';
-    Fixture fixture(letters, 5'000);
+    ComparedFiles fixture(letters, 5'000);
     auto sets = split_by_bytes(fixture.files, {});
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0].files.size(), 98u);
@@ -107,7 +107,7 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
         {"lead replaced",
          0,
          [](const fs::path& p) {
-             test::write_text(p.string() + ".new", Fixture::content('a', 90'000));
+             test::write_text(p.string() + ".new", ComparedFiles::content('a', 90'000));
              fs::rename(p.string() + ".new", p);
          },
          {"12"}},
@@ -122,7 +122,7 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
         {"member replaced by an equal file",
          1,
          [](const fs::path& p) {
-             test::write_text(p.string() + ".new", Fixture::content('a', 90'000));
+             test::write_text(p.string() + ".new", ComparedFiles::content('a', 90'000));
              fs::rename(p.string() + ".new", p);
          },
          {"02"}},
@@ -130,7 +130,7 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
     for (bool kept_open : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (kept_open ? ", kept open" : ""));
-            Fixture fixture("aaa", 90'000, kept_open);
+            ComparedFiles fixture("aaa", 90'000, kept_open);
             c.change(fixture.walked[c.changed].path);
             EXPECT_EQ(fixture.split(), c.sets);
         }
@@ -138,7 +138,7 @@ TEST(ByteComparison, FilesChangedSinceTheyWereHashedLeaveTheSet) {
 }
 
 TEST(ByteComparison, GivesNothingOnceCancelled) {
-    Fixture fixture("aa", 90'000);
+    ComparedFiles fixture("aa", 90'000);
     CancelToken cancel;
     cancel.cancel();
     EXPECT_TRUE(split_by_bytes(fixture.files, {.cancel = &cancel}).empty());

@@ -22,7 +22,7 @@ std::string hex_of(const std::string& bytes) {
     return to_hex(state.finish());
 }
 
-struct Fixture {
+struct DigestSets {
     TempDir dir;
     std::deque<Candidate> walked;  // stable addresses for the sources
     std::vector<std::vector<DigestSource>> sets;
@@ -44,7 +44,7 @@ struct Fixture {
 };
 
 TEST(SetDigests, EachDigestIsThatOfItsContentWhateverIsReadBesideIt) {
-    Fixture fixture;
+    DigestSets fixture;
     std::vector<std::string> contents;
     // More sets than any vector has lanes, of sizes around the block and
     // chunk edges, so lanes end at different times and take new files.
@@ -80,7 +80,7 @@ TEST(SetDigests, FilesChangedSinceTheComparisonGiveWayToTheNext) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fixture fixture;
+        DigestSets fixture;
         const std::string bytes = test::random_bytes(150'000, 5);
         fixture.add_set(bytes, 3);
         for (size_t f : c.changed) {
@@ -99,7 +99,7 @@ TEST(SetDigests, FilesChangedSinceTheComparisonGiveWayToTheNext) {
 }
 
 TEST(SetDigests, GivesNoneOnceCancelled) {
-    Fixture fixture;
+    DigestSets fixture;
     fixture.add_set(test::random_bytes(100'000, 7), 2);
     CancelToken cancel;
     cancel.cancel();

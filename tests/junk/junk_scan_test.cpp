@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "category_lookup.hpp"
 #include "logging/record_line.hpp"
 #include "support/fixtures.hpp"
 #include "support/scoped_mounts.hpp"
@@ -33,11 +34,6 @@ protected:
 
     std::string at(const std::string& rel) const { return (home / rel).string(); }
 };
-
-const JunkCategory* find(const JunkScanResult& r, std::string_view id) {
-    auto it = std::ranges::find(r.categories, id, &JunkCategory::id);
-    return it == r.categories.end() ? nullptr : &*it;
-}
 
 std::vector<std::string> ids(const JunkScanResult& r) {
     std::vector<std::string> out;

@@ -12,6 +12,7 @@
 
 #include "junk/junk_scan.hpp"
 #include "logging/paths.hpp"
+#include "category_lookup.hpp"
 #include "logging/record_line.hpp"
 #include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
@@ -65,11 +66,6 @@ std::map<std::string, std::string> listed(const JunkScanResult& r) {
             EXPECT_TRUE(fresh) << item.path << " in " << it->second << " and " << c.id;
         }
     return out;
-}
-
-const JunkCategory* find(const JunkScanResult& r, std::string_view id) {
-    auto it = std::ranges::find(r.categories, id, &JunkCategory::id);
-    return it == r.categories.end() ? nullptr : &*it;
 }
 
 struct Case {

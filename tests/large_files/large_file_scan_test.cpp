@@ -15,7 +15,6 @@ using test::ScopedEnv;
 using test::TempDir;
 namespace fs = std::filesystem;
 
-constexpr uint64_t kMiB = 1'048'576;
 
 LargeFilesResult scan(const fs::path& home, uint64_t min_size_mb) {
     ScopedEnv env("HOME", home.string());

@@ -22,7 +22,6 @@ using test::ScopedMounts;
 using test::TempDir;
 using test::write_file;
 
-constexpr uint64_t kMiB = 1'048'576;
 
 TEST(NonDiskMounts, TheSharedFileWalkSkipsThemWithEitherLinkChoice) {
     TempDir tmp;

@@ -5,6 +5,8 @@
 
 namespace pelmora::large_files {
 
+inline constexpr uint64_t kMiB = 1'048'576;
+
 // A file of `size` bytes at `path` (holes only), parent folders created.
 void sparse_file(const std::filesystem::path& path, uint64_t size);
 
