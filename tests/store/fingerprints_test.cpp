@@ -1,6 +1,7 @@
 #include "store/fingerprints.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -112,6 +113,28 @@ TEST(FingerprintStore, PrunesRowsUnseenForNinetyDaysThenTheOldestBeyondTheSize) 
     EXPECT_TRUE(store->find(key("uuid:A", 100 + 3999)));  // seen day 301: kept
     // The file shrinks with it.
     EXPECT_LE(fs::file_size(tmp / "fp.sqlite"), limit * 2);
+}
+
+TEST(FingerprintStore, AnotherProcessWritingNeverHoldsUpLookupsAndCostsOnlyTheNewRows) {
+    TempDir tmp;
+    const fs::path path = tmp / "fp.sqlite";
+    auto store = FingerprintStore::open(path, {.busy_wait = std::chrono::milliseconds(20)});
+    ASSERT_TRUE(store);
+    const std::pair<FingerprintKey, Fingerprint> rows[] = {{key("uuid:A", 1), print(1, true)}};
+    ASSERT_TRUE(store->remember(rows, 100));
+
+    // Another scan is in the middle of writing its rows.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(execute(writer, "BEGIN IMMEDIATE; DELETE FROM fingerprint_facts"), SQLITE_OK);
+    EXPECT_TRUE(store->find(key("uuid:A", 1)));
+    EXPECT_FALSE(store->busy());
+    const std::pair<FingerprintKey, Fingerprint> more[] = {{key("uuid:A", 2), print(2, true)}};
+    EXPECT_FALSE(store->remember(more, 100));  // after the bounded wait, not stored
+    execute(writer, "COMMIT");
+    sqlite3_close(writer);
+    EXPECT_TRUE(store->find(key("uuid:A", 1)));
+    EXPECT_FALSE(store->find(key("uuid:A", 2)));
 }
 
 TEST(FingerprintStore, ClearForgetsEveryRow) {
