@@ -73,7 +73,7 @@ std::optional<int64_t> FingerprintStore::volume_id(const std::string& identity, 
 }
 
 std::optional<Fingerprint> FingerprintStore::find(const FingerprintKey& key) {
-    if (db_.damaged()) return std::nullopt;
+    if (db_.damaged() || busy_) return std::nullopt;
     auto volume = volume_id(key.volume, false);
     if (!volume) return std::nullopt;
     // Prepared once per store: a scan asks once per file of a shared size.
@@ -101,13 +101,15 @@ std::optional<Fingerprint> FingerprintStore::find(const FingerprintKey& key) {
         }
     } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         db_.report(rc);
+        // Each lookup would wait its whole busy time again: one wait per scan is all it gets.
+        busy_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     }
     read.reset();
     return found;
 }
 
 bool FingerprintStore::remember(std::span<const std::pair<FingerprintKey, Fingerprint>> rows, int64_t day) {
-    if (db_.damaged()) return false;
+    if (db_.damaged() || busy_) return false;
     const int rc = in_transaction(db_, [&] {
         Statement put(db_.handle(),
                       "INSERT OR REPLACE INTO fingerprints(volume, inode, size, mtime_ns, ctime_ns, ends, sha256, seen)"
@@ -159,7 +161,7 @@ uint64_t FingerprintStore::bytes_used() {
 }
 
 std::optional<PruneCounts> FingerprintStore::prune(int64_t day, const FingerprintLimits& limits) {
-    if (db_.damaged()) return std::nullopt;
+    if (db_.damaged() || busy_) return std::nullopt;
     PruneCounts counts;
     int rc = in_transaction(db_, [&] {
         // Finding unseen rows reads the whole table: once a day is enough.

@@ -84,6 +84,9 @@ public:
     std::optional<PruneCounts> prune(int64_t day, const FingerprintLimits& limits);
     // Every row; false when they could not be removed.
     bool clear();
+    // A lookup found the store held by another process beyond the wait: the
+    // store is left alone from then on (lookups find nothing, nothing is written).
+    bool busy() const { return busy_; }
 
     // Bytes the store's pages hold (free pages left out).
     uint64_t bytes_used();
@@ -96,6 +99,7 @@ private:
     CacheDatabase db_;
     // Finalised before the connection closes (declared after it).
     std::unique_ptr<Statement> lookup_;
+    bool busy_ = false;
     std::unordered_map<std::string, std::optional<int64_t>> volumes_;
     // Rows found, by volume id and inode, with the day they were last marked seen.
     std::vector<std::pair<std::pair<int64_t, uint64_t>, int64_t>> found_;
