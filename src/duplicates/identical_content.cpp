@@ -114,7 +114,7 @@ public:
         }
         std::ranges::sort(sets, {}, [](const Found& f) { return f.set.members.front().candidate; });
         std::vector<IdenticalSet> named_sets = named(std::move(sets));
-        if (ledger_ && !control_.stopped()) tell(named_sets);
+        if (ledger_ && !control_.stopped()) tell(named_sets, loner_digests());
         return named_sets;
     }
 
@@ -162,12 +162,29 @@ private:
         }
     }
 
+    // The digests of files read whole that matched no other, for the store
+    // only: remembered, they spare the next scan comparing them again. They
+    // were read a moment ago, so reading them once more costs little.
+    std::unordered_map<size_t, Digest> loner_digests() {
+        std::unordered_map<size_t, Digest> digests;
+        if (!ledger_->learn || loners_.empty()) return digests;
+        std::vector<std::vector<DigestSource>> sources;
+        for (const Loner& loner : loners_)
+            sources.push_back({{.walked = &candidates_[loner.shown], .facts = loner.facts}});
+        std::vector<SetDigest> found = shared_digests(sources, control_);
+        for (size_t l = 0; l < loners_.size(); ++l) {
+            if (found[l].digest && found[l].changed == 0) digests.emplace(loners_[l].shown, *found[l].digest);
+        }
+        return digests;
+    }
+
     // Tells the ledger what was read, with the digest of the set a file ended in.
-    void tell(const std::vector<IdenticalSet>& sets) {
+    void tell(const std::vector<IdenticalSet>& sets, const std::unordered_map<size_t, Digest>& loners) {
         std::unordered_map<size_t, const Digest*> digest_of;
         for (const IdenticalSet& set : sets) {
             for (const IdenticalMember& member : set.members) digest_of.emplace(member.candidate, &set.digest);
         }
+        for (const auto& [shown, digest] : loners) digest_of.emplace(shown, &digest);
         ledger_->files_read += files_read_.load();
         ledger_->files_from_store += files_from_store_.load();
         if (!ledger_->learn) return;
@@ -188,6 +205,12 @@ private:
     std::unordered_map<size_t, ContentPrint> known_;
     std::mutex readings_mu_;
     std::vector<Reading> readings_;
+    // Files read whole in a comparison that matched none of the others.
+    struct Loner {
+        size_t shown = 0;
+        FileFacts facts;
+    };
+    std::vector<Loner> loners_;  // guarded by readings_mu_
     std::atomic<uint64_t> files_read_{0};
     std::atomic<uint64_t> files_from_store_{0};
     std::atomic<int> keep_open_left_{kept_open_most()};
@@ -334,6 +357,7 @@ private:
         }
         std::vector<Found> sets;
         if (to_compare.size() >= 2) sets = compare_bytes(to_compare);
+        if (ledger_ && ledger_->learn) note_loners(to_compare, stands_for, sets);
         std::map<const Digest*, Found*> joined;
         for (Found& found : sets) {
             for (const IdenticalMember& member : found.set.members) {
@@ -361,6 +385,24 @@ private:
             if (found.set.members.size() >= 2) sets.push_back(std::move(found));
         }
         return sets;
+    }
+
+    // The units compared that ended in no set (a group's stand-in has its digest already).
+    void note_loners(const std::vector<Unit*>& compared,
+                     const std::unordered_map<const Unit*, const Digest*>& stands_for,
+                     const std::vector<Found>& sets) {
+        if (compared.size() < 2) return;
+        std::vector<size_t> in_sets;
+        for (const Found& found : sets) {
+            for (const IdenticalMember& member : found.set.members) in_sets.push_back(member.candidate);
+        }
+        std::vector<Loner> loners;
+        for (const Unit* unit : compared) {
+            if (stands_for.contains(unit) || std::ranges::find(in_sets, unit->shown) != in_sets.end()) continue;
+            loners.push_back({.shown = unit->shown, .facts = unit->facts});
+        }
+        std::lock_guard lock(readings_mu_);
+        for (Loner& loner : loners) loners_.push_back(std::move(loner));
     }
 
     // A unit known from its print, opened (and closed again) to be compared:

@@ -49,7 +49,10 @@ inline constexpr size_t kFirstBlockBytes = 4096;
 // tells: the first and last blocks, and the whole content where it holds a
 // digest (such files are grouped by that digest, and a set that mixes them
 // with files read now is formed by comparing those with one file of the
-// digest's group). The sets are the same as without it.
+// digest's group). The sets are the same as without it. What was read goes
+// back to the ledger, with a digest for each file that ended in a set and
+// for each file read whole that matched none (read once more for it), so
+// the next scan need compare neither again.
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
                                                  const ScanControl& control = {},
                                                  FastHashSeam seam = nullptr, PrintLedger* ledger = nullptr);

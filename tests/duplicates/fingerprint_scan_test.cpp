@@ -260,9 +260,9 @@ TEST(FingerprintScan, SameAnswerWithAndWithoutTheStoreOnRandomTrees) {
         EXPECT_EQ(answer_of(cold), answer_of(b.scan(false)));
         const DuplicateScanResult warm = b.scan();
         EXPECT_EQ(answer_of(warm), answer_of(cold));
-        // Files that differ only in their middle are compared again each time.
-        EXPECT_GT(warm.files_from_store, 0u);
-        EXPECT_LT(warm.files_read, cold.files_read);
+        // Nothing changed: nothing is read, not even files that differ only in their middle.
+        EXPECT_EQ(warm.files_read, 0u);
+        EXPECT_EQ(warm.files_from_store, cold.files_read);
         settle_clock(b.tree);
         stir_tree(b.tree, rng);
         const DuplicateScanResult mixed = b.scan();
