@@ -13,10 +13,19 @@ before each run, the tools taking turns run by run (--cold-runs, 0 to leave it o
 the machine does not allow it). --compare BINARY times another Pelmora build
 beside this one in the same run (its groups are checked against jdupes too).
 
+Then the fingerprint store: a second scan of the unchanged tree (the store
+filled by a scan before) against the first scan (an empty store before each
+run), the scan without the store and jdupes, warm and cold; and the store's
+size per file it holds. --million scans the tree million_files.py keeps
+(its many small files hold few distinct contents) instead of the generated
+home, for the store's figures only.
+
 Usage: bench/duplicates.py [--files N] [--runs N] [--cold-runs N] [--compare BINARY] [--regenerate]
+                           [--million] [--store-only]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
 import argparse
+import json
 import os
 import random
 import subprocess
@@ -116,6 +125,53 @@ def tools(home, roots, cwd, compare):
     return found
 
 
+def store_tools(home, roots, cwd, args):
+    """(label, argv, env, cwd) of the fingerprint-store runs, the second scan first (the ratios' base)."""
+    scan = R.pelmora_argv("scan_duplicate_files", args)
+    kept, empty = os.path.join(cwd, "kept-cache"), os.path.join(cwd, "empty-cache")
+    found = [
+        ("pelmora, second scan", scan, dict(R.home_env(home), XDG_CACHE_HOME=kept), None),
+        # A fresh store for every run: the folder is ours, under the run's own temporary folder.
+        ("pelmora, first scan", ["sh", "-c", 'rm -rf -- "$PELMORA_EMPTY_CACHE" && exec "$0" "$@"', *scan],
+         dict(R.home_env(home), XDG_CACHE_HOME=empty, PELMORA_EMPTY_CACHE=empty), None),
+        ("pelmora, no store", R.pelmora_argv("scan_duplicate_files", dict(args, rememberFingerprints=False)),
+         R.home_env(home), None),
+    ]
+    if R.have("jdupes"):
+        found.append(("jdupes -r", ["jdupes", "-r", "-q", *roots], None, None))
+    return found
+
+
+def measure_store(home, roots, args, what, opts):
+    with tempfile.TemporaryDirectory() as cwd:
+        timed = store_tools(home, roots, cwd, args)
+        env = timed[0][2]
+        first = json.loads(subprocess.run(timed[0][1], env=env, check=True, stdout=subprocess.PIPE).stdout)
+        second = json.loads(subprocess.run(timed[0][1], env=env, check=True, stdout=subprocess.PIPE).stdout)
+        plain = json.loads(subprocess.run(timed[2][1], env=timed[2][2], check=True, stdout=subprocess.PIPE).stdout)
+        for answer in (first, second, plain):
+            answer.pop("files_read", None)
+            answer.pop("files_from_store", None)
+        if not first == second == plain:
+            sys.exit("MISMATCH: the answers with and without the fingerprint store differ")
+        store = os.path.join(env["XDG_CACHE_HOME"], "pelmora", "fingerprints.sqlite")
+        size = sum(os.path.getsize(store + s) for s in ("", "-wal") if os.path.exists(store + s))
+        counts = json.loads(subprocess.run(timed[0][1], env=env, check=True, stdout=subprocess.PIPE).stdout)
+        held = counts["files_from_store"] + counts["files_read"]
+        print(f"\nfingerprint store: {size / 1e6:.2f} MB for {held} files, {size / max(held, 1):.0f} bytes per file; "
+              f"second scan read {counts['files_read']} files, took {counts['files_from_store']} from the store")
+        results = R.measure_in_turn(timed, opts.runs)
+        R.report(f"second duplicate scan, {what}, warm cache, {opts.runs} runs, {os.cpu_count()} cores", results)
+        if opts.cold_runs > 0:
+            why_not = R.can_drop_caches()
+            if why_not:
+                print(f"\ncold cache: skipped, the page cache cannot be dropped here: {why_not}")
+                return
+            results = R.measure_in_turn(timed, opts.cold_runs, cold=True)
+            R.report(f"second duplicate scan, {what}, cold cache (dropped before each run), {opts.cold_runs} runs, "
+                     f"{os.cpu_count()} cores", results)
+
+
 def cross_check(home, roots, binary, label):
     ours, answer = groups_of_pelmora(home, binary)
     print(f"{label}: {answer['total_groups']} groups, {answer['total_duplicates']} files, "
@@ -136,7 +192,17 @@ def main():
     parser.add_argument("--cold-runs", type=int, default=3)
     parser.add_argument("--compare", help="another Pelmora binary timed in the same run")
     parser.add_argument("--regenerate", action="store_true")
+    parser.add_argument("--million", action="store_true", help="the store's figures on million_files.py's tree")
+    parser.add_argument("--store-only", action="store_true", help="only the fingerprint store's figures")
     opts = parser.parse_args()
+    if opts.million:
+        tree = R.bench_dir("million-1000000")
+        if not tree.exists():
+            sys.exit(f"{tree} does not exist: run bench/million_files.py first")
+        # Its files are 0 to 64 bytes long, with a few large ones.
+        measure_store(tree, [str(tree)], {"roots": [str(tree)], "minSizeBytes": 1},
+                      "million-file tree", opts)
+        return
     home = R.tree(f"duplicates-{opts.files}", opts.files, opts.regenerate, generate)
     roots = [str(home / r) for r in ROOTS if (home / r).exists()]
     total = sum(os.path.getsize(os.path.join(d, f)) for r in roots for d, _, fs in os.walk(r) for f in fs)
@@ -144,22 +210,25 @@ def main():
     print(f"tree: {home}: {nfiles} files, {total / 1e6:.0f} MB")
 
     cross_check(home, roots, None, "pelmora")
+    what = f"{nfiles} files, {total / 1e6:.0f} MB"
+    if opts.store_only:
+        measure_store(home, roots, {"minSizeKb": 1}, what, opts)
+        return
     if opts.compare:
         cross_check(home, roots, opts.compare, opts.compare)
 
-    what = f"{nfiles} files, {total / 1e6:.0f} MB"
     with tempfile.TemporaryDirectory() as cwd:
         timed = tools(home, roots, cwd, opts.compare)
         results = R.measure_in_turn(timed, opts.runs)
         R.report(f"duplicates, {what}, warm cache, {opts.runs} runs, {os.cpu_count()} cores", results)
-        if opts.cold_runs > 0:
-            why_not = R.can_drop_caches()
-            if why_not:
-                print(f"\ncold cache: skipped, the page cache cannot be dropped here: {why_not}")
-                return
+        why_not = R.can_drop_caches() if opts.cold_runs > 0 else None
+        if why_not:
+            print(f"\ncold cache: skipped, the page cache cannot be dropped here: {why_not}")
+        elif opts.cold_runs > 0:
             results = R.measure_in_turn(timed, opts.cold_runs, cold=True)
             R.report(f"duplicates, {what}, cold cache (dropped before each run), {opts.cold_runs} runs, "
                      f"{os.cpu_count()} cores", results)
+    measure_store(home, roots, {"minSizeKb": 1}, what, opts)
 
 
 if __name__ == "__main__":

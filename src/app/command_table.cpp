@@ -170,10 +170,13 @@ std::vector<CommandSpec> build_table() {
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_duplicate_files"));
              DECODE(min_bytes, args::opt_u64(a, "minSizeBytes", "scan_duplicate_files"));
              DECODE(roots, args::opt_strings(a, "roots", "scan_duplicate_files"));
+             DECODE(remember, args::opt_bool(a, "rememberFingerprints", "scan_duplicate_files"));
              uint64_t min_size_kb = given.value_or(1);
              duplicates::DuplicateQuery query{
                  .min_bytes = min_bytes.value_or(duplicates::kibibytes_to_bytes(min_size_kb)),
-                 .roots = roots.value_or(std::vector<std::string>{})};
+                 .roots = roots.value_or(std::vector<std::string>{}),
+                 .fingerprints = {}};
+             query.fingerprints.enabled = remember.value_or(true);
              return scan_task(
                  "scan_duplicate_files", {{"min_size_kb", debug_opt(given)}},
                  [&] {
@@ -186,6 +189,8 @@ std::vector<CommandSpec> build_table() {
                      });
                  });
          }},
+        {"clear_fingerprints", M::Sync,
+         [](const Json&, const CallContext&) { return duplicates::clear_fingerprints_command(); }},
         {"analyze_home_directory", M::AsyncInTask,
          [](const Json& a, const CallContext& ctx) -> Reply {
              // Checked only: the handler has listed the scan under it.

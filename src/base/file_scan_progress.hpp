@@ -47,6 +47,15 @@ public:
         maybe_report({});
     }
     void not_hashed(uint64_t bytes) { to_hash_.fetch_sub(bytes, std::memory_order_relaxed); }
+    // Files whose content was read, and files settled from the fingerprint
+    // store instead (a file taken from the store and then read after all
+    // moves from one count to the other).
+    void file_read() { files_read_.fetch_add(1, std::memory_order_relaxed); }
+    void file_from_store() { files_from_store_.fetch_add(1, std::memory_order_relaxed); }
+    void file_read_after_all() {
+        files_from_store_.fetch_sub(1, std::memory_order_relaxed);
+        files_read_.fetch_add(1, std::memory_order_relaxed);
+    }
 
     // A report whatever the throttle says; the last one.
     void finish() {
@@ -82,6 +91,8 @@ private:
         if (hashing_) {
             payload["bytes_hashed"] = hashed_.load(std::memory_order_relaxed);
             payload["bytes_to_hash"] = to_hash_.load(std::memory_order_relaxed);
+            payload["files_read"] = files_read_.load(std::memory_order_relaxed);
+            payload["files_from_store"] = files_from_store_.load(std::memory_order_relaxed);
         }
         next_.store((Clock::now() + kInterval).time_since_epoch().count(), std::memory_order_relaxed);
         // A lost progress report must never stop the scan.
@@ -98,6 +109,8 @@ private:
     std::atomic<uint64_t> files_{0};
     std::atomic<uint64_t> hashed_{0};
     std::atomic<uint64_t> to_hash_{0};
+    std::atomic<uint64_t> files_read_{0};
+    std::atomic<uint64_t> files_from_store_{0};
     std::atomic<Clock::rep> next_{0};
     std::mutex mu_;
     std::string folder_;  // guarded by mu_

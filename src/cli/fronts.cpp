@@ -69,6 +69,7 @@ struct FrontOptions {
     bool permanent = false;
     bool yes = false;
     std::vector<std::string> paths;
+    bool no_cache = false;
 };
 
 namespace {
@@ -188,6 +189,9 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
                         "Videos and Music of the home folder)");
     o.dupes->add_option("--min-size", o.min_size,
                         std::string("Smallest file size to compare (default 1 KiB): ") + kSizeHelp);
+    o.dupes->add_flag("--no-cache", o.no_cache,
+                      "Read every file again, without the fingerprints remembered from earlier scans "
+                      "(and remember none)");
     add_formats(o.dupes, o, true);
     o.dupes->footer("Example:\n  pelmora dupes ~/Pictures --min-size 1M");
 
@@ -273,6 +277,7 @@ std::optional<int> Fronts::run() {
             for (const std::string& d : o.dirs) roots.push_back(absolute_path(d));
             args["roots"] = roots;
         }
+        if (o.no_cache) args["rememberFingerprints"] = false;
         return run_front(
             o, "scan_duplicate_files", with_min(args), true,
             [](const Json& answer) { return duplicates_text(answer); }, duplicates_csv);

@@ -83,6 +83,8 @@ std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bo
                                     .size = e.stat->size,
                                     .device = e.stat->dev,
                                     .inode = e.stat->ino,
+                                    .mtime_ns = e.stat->mtime_ns,
+                                    .ctime_ns = e.stat->ctime_ns,
                                     .is_link = e.type == platform::EntryType::Symlink,
                                     .under_link = root_is_link};
                 }
@@ -158,12 +160,14 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
     // than computing: more listings in flight than cores keep the disk busy.
     const int walkers = std::max(kWalkersAtLeast, tbb::info::default_concurrency());
     tbb::global_control allow(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(walkers));
+    StoredPrints prints(query.fingerprints);
     std::vector<Candidate> candidates;
     tbb::task_arena(walkers).execute(
         [&] { candidates = find_candidates(*roots, !query.roots.empty(), query.min_bytes, control); });
     std::vector<IdenticalSet> sets;
-    if (!control.stopped()) sets = find_identical_content(candidates, control);
+    if (!control.stopped()) sets = find_identical_content(candidates, control, nullptr, prints.ledger());
     if (control.stopped()) return fail(std::string(kScanCancelledError));
+    prints.finish();
 
     DuplicateScanResult result;
     result.groups.resize(sets.size());
@@ -175,9 +179,18 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
     }
     std::ranges::stable_sort(result.groups, std::ranges::greater{}, &DuplicateGroup::wasted_space);
     result.total_groups = result.groups.size();
+    result.files_read = prints.files_read();
+    result.files_from_store = prints.files_from_store();
     LOG_INFO("pelmora_lib::duplicates", "Duplicate scan complete", {"groups", result.total_groups},
              {"duplicates", result.total_duplicates}, {"wasted_space_bytes", result.total_wasted_space});
     return result;
+}
+
+Reply clear_fingerprints_command() {
+    auto path = store::cache_database_path();
+    if (!path) return fail("Could not find home directory");
+    if (auto failed = store::clear_fingerprints(*path)) return fail(*failed);
+    return Json(nullptr);
 }
 
 Reply scan_duplicate_files_command(const DuplicateQuery& query, const ScanControl& control) {

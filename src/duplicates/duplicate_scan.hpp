@@ -6,6 +6,7 @@
 #include "base/file_scan_progress.hpp"
 #include "base/reply.hpp"
 #include "duplicates/records.hpp"
+#include "duplicates/stored_prints.hpp"
 
 namespace pelmora::duplicates {
 
@@ -26,9 +27,15 @@ uint64_t kibibytes_to_bytes(uint64_t min_size_kb);
 struct DuplicateQuery {
     uint64_t min_bytes = 0;
     std::vector<std::string> roots;
+    // Fingerprints of files read by earlier scans stand in for reading them again.
+    FingerprintUse fingerprints{};
 };
 Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& query,
                                                       const ScanControl& control = {});
+
+// Forgets every fingerprint the store remembers ("Forget them now"): null,
+// or why it could not.
+Reply clear_fingerprints_command();
 
 // The scan body run on the blocking worker pool.
 Reply scan_duplicate_files_command(const DuplicateQuery& query, const ScanControl& control = {});

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -50,8 +53,21 @@ struct Unit {
     bool kept = false;                // holds one of the places among the kept files
     FileFacts facts;                  // read on opening, before any content
     uint64_t counted = 0;             // leading bytes counted in the progress figures
+    bool in_figures = false;          // its bytes are among the bytes to read of the progress
+    const ContentPrint* known = nullptr;  // its print, known without reading
+    bool opened = false;                  // its content was read in this scan
+    Hash128 raw_head{};                   // head and tail as read, before the test seam
+    Hash128 raw_tail{};
 
     auto key() const { return std::tie(head, tail); }
+};
+
+// What was read of one file, to be learnt once the sets' digests are known.
+struct Reading {
+    size_t shown = 0;
+    FileFacts facts;
+    ContentPrint print;
+    bool was_known = false;  // the print came from the ledger: only a new digest is news
 };
 
 // The positions [begin, end) in the size-sorted order of one size shared by
@@ -64,18 +80,23 @@ struct SizeRun {
 
 class Scan {
 public:
-    Scan(const std::vector<Candidate>& candidates, const ScanControl& control, FastHashSeam seam)
-        : candidates_(candidates), control_(control), seam_(seam), order_(size_order()) {}
+    Scan(const std::vector<Candidate>& candidates, const ScanControl& control, FastHashSeam seam,
+         PrintLedger* ledger)
+        : candidates_(candidates), control_(control), seam_(seam), ledger_(ledger), order_(size_order()) {}
 
     std::vector<IdenticalSet> run() {
         std::vector<SizeRun> runs = shared_sizes();
         // Largest files first, so the last run settled does not leave the other cores idle.
         std::ranges::stable_sort(runs, std::ranges::greater{}, &SizeRun::size);
+        if (ledger_ && ledger_->look_up) look_up(runs);
         // Known before any reading, so the figure does not grow while reading.
         if (control_.progress) {
             for (const SizeRun& run : runs) {
-                const size_t units = units_of(run).size();
-                if (units >= 2) control_.progress->to_hash(run.size * units);
+                std::vector<Unit> units = units_of(run);
+                if (units.size() < 2) continue;
+                for (const Unit& unit : units) {
+                    if (!known_.contains(unit.read_from)) control_.progress->to_hash(run.size);
+                }
             }
         }
         std::vector<std::vector<Found>> found(runs.size());
@@ -92,7 +113,9 @@ public:
             for (auto& set : some) sets.push_back(std::move(set));
         }
         std::ranges::sort(sets, {}, [](const Found& f) { return f.set.members.front().candidate; });
-        return named(std::move(sets));
+        std::vector<IdenticalSet> named_sets = named(std::move(sets));
+        if (ledger_ && !control_.stopped()) tell(named_sets, loner_digests());
+        return named_sets;
     }
 
 private:
@@ -126,10 +149,70 @@ private:
         return kept;
     }
 
+    // The prints the ledger knows, by the candidate a file is read from;
+    // filled before the reading starts, only read afterwards.
+    void look_up(const std::vector<SizeRun>& runs) {
+        for (const SizeRun& run : runs) {
+            std::vector<Unit> units = units_of(run);
+            if (units.size() < 2) continue;
+            for (const Unit& unit : units) {
+                if (auto print = ledger_->look_up(candidates_[unit.read_from]))
+                    known_.emplace(unit.read_from, std::move(*print));
+            }
+        }
+    }
+
+    // The digests of files read whole that matched no other, for the store
+    // only: remembered, they spare the next scan comparing them again. They
+    // were read a moment ago, so reading them once more costs little.
+    std::unordered_map<size_t, Digest> loner_digests() {
+        std::unordered_map<size_t, Digest> digests;
+        if (!ledger_->learn || loners_.empty()) return digests;
+        std::vector<std::vector<DigestSource>> sources;
+        for (const Loner& loner : loners_)
+            sources.push_back({{.walked = &candidates_[loner.shown], .facts = loner.facts}});
+        std::vector<SetDigest> found = shared_digests(sources, control_);
+        for (size_t l = 0; l < loners_.size(); ++l) {
+            if (found[l].digest && found[l].changed == 0) digests.emplace(loners_[l].shown, *found[l].digest);
+        }
+        return digests;
+    }
+
+    // Tells the ledger what was read, with the digest of the set a file ended in.
+    void tell(const std::vector<IdenticalSet>& sets, const std::unordered_map<size_t, Digest>& loners) {
+        std::unordered_map<size_t, const Digest*> digest_of;
+        for (const IdenticalSet& set : sets) {
+            for (const IdenticalMember& member : set.members) digest_of.emplace(member.candidate, &set.digest);
+        }
+        for (const auto& [shown, digest] : loners) digest_of.emplace(shown, &digest);
+        ledger_->files_read += files_read_.load();
+        ledger_->files_from_store += files_from_store_.load();
+        if (!ledger_->learn) return;
+        for (Reading& reading : readings_) {
+            auto digest = digest_of.find(reading.shown);
+            if (digest != digest_of.end()) reading.print.digest = *digest->second;
+            // A file whose print was known gains only a digest.
+            if (reading.was_known && !reading.print.digest) continue;
+            ledger_->learn(reading.facts, reading.print);
+        }
+    }
+
     const std::vector<Candidate>& candidates_;
     const ScanControl& control_;
     FastHashSeam seam_;
+    PrintLedger* ledger_;
     std::vector<size_t> order_;
+    std::unordered_map<size_t, ContentPrint> known_;
+    std::mutex readings_mu_;
+    std::vector<Reading> readings_;
+    // Files read whole in a comparison that matched none of the others.
+    struct Loner {
+        size_t shown = 0;
+        FileFacts facts;
+    };
+    std::vector<Loner> loners_;  // guarded by readings_mu_
+    std::atomic<uint64_t> files_read_{0};
+    std::atomic<uint64_t> files_from_store_{0};
     std::atomic<int> keep_open_left_{kept_open_most()};
 
     // A quarter of the open-file limit at most.
@@ -233,17 +316,141 @@ private:
             if (!may_match[u]) close_kept(units[u]);
         }
         std::vector<std::vector<Found>> found(alike.size());
-        tbb::parallel_for(size_t{0}, alike.size(), [&](size_t a) { found[a] = compare_bytes(alike[a]); });
+        tbb::parallel_for(size_t{0}, alike.size(), [&](size_t a) { found[a] = resolve(alike[a]); });
         for (Unit& unit : units) close_kept(unit);
         if (control_.progress) {
-            for (const Unit& unit : units) control_.progress->not_hashed(run.size - unit.counted);
+            for (const Unit& unit : units) {
+                if (unit.in_figures) control_.progress->not_hashed(run.size - unit.counted);
+            }
         }
         if (control_.stopped()) return {};
+        if (ledger_ && ledger_->learn) keep_readings(units);
         std::vector<Found> sets;
         for (auto& some : found) {
             for (auto& set : some) sets.push_back(std::move(set));
         }
         return sets;
+    }
+
+    // The sets among units whose first and last blocks agree. Units whose
+    // digest is known group by it; the others are compared byte for byte,
+    // with one unit of each known digest standing for its group.
+    std::vector<Found> resolve(const std::vector<Unit*>& same) {
+        std::map<Digest, std::vector<Unit*>> by_digest;
+        std::vector<Unit*> to_compare;
+        for (Unit* unit : same) {
+            if (unit->known && unit->known->digest) {
+                by_digest[*unit->known->digest].push_back(unit);
+            } else if (!unit->known || open_known(*unit)) {
+                to_compare.push_back(unit);
+            }
+        }
+        // Stands for its group in the comparison: a unit that still opens as it was.
+        std::unordered_map<const Unit*, const Digest*> stands_for;
+        if (!to_compare.empty()) {
+            for (auto& [digest, units] : by_digest) {
+                auto lead = std::ranges::find_if(units, [&](Unit* unit) { return open_known(*unit); });
+                if (lead == units.end()) continue;
+                to_compare.push_back(*lead);
+                stands_for.emplace(*lead, &digest);
+            }
+        }
+        std::vector<Found> sets;
+        if (to_compare.size() >= 2) sets = compare_bytes(to_compare);
+        if (ledger_ && ledger_->learn) note_loners(to_compare, stands_for, sets);
+        std::map<const Digest*, Found*> joined;
+        for (Found& found : sets) {
+            for (const IdenticalMember& member : found.set.members) {
+                for (const auto& [unit, digest] : stands_for) {
+                    if (unit->shown == member.candidate) joined[digest] = &found;
+                }
+            }
+        }
+        std::vector<Found> own;
+        own.reserve(by_digest.size());  // pointers into it are kept below
+        for (auto& [digest, units] : by_digest) {
+            auto into = joined.find(&digest);
+            Found* set = into != joined.end() ? into->second : &own.emplace_back();
+            for (Unit* unit : units) {
+                const bool compared = stands_for.contains(unit);
+                if (compared && into != joined.end()) continue;  // already a member
+                if (!compared && !unit_as_walked(*unit)) continue;
+                set->set.members.push_back({.candidate = unit->shown, .facts = unit->facts});
+            }
+            std::ranges::sort(set->set.members, {}, &IdenticalMember::candidate);
+            set->set.digest = digest;
+            set->digested = true;
+        }
+        for (Found& found : own) {
+            if (found.set.members.size() >= 2) sets.push_back(std::move(found));
+        }
+        return sets;
+    }
+
+    // The units compared that ended in no set (a group's stand-in has its digest already).
+    void note_loners(const std::vector<Unit*>& compared,
+                     const std::unordered_map<const Unit*, const Digest*>& stands_for,
+                     const std::vector<Found>& sets) {
+        if (compared.size() < 2) return;
+        std::vector<size_t> in_sets;
+        for (const Found& found : sets) {
+            for (const IdenticalMember& member : found.set.members) in_sets.push_back(member.candidate);
+        }
+        std::vector<Loner> loners;
+        for (const Unit* unit : compared) {
+            if (stands_for.contains(unit) || std::ranges::find(in_sets, unit->shown) != in_sets.end()) continue;
+            loners.push_back({.shown = unit->shown, .facts = unit->facts});
+        }
+        std::lock_guard lock(readings_mu_);
+        for (Loner& loner : loners) loners_.push_back(std::move(loner));
+    }
+
+    // A unit known from its print, opened (and closed again) to be compared:
+    // still the file the walk saw, unchanged since.
+    bool open_known(Unit& unit) {
+        const Candidate& file = candidates_[unit.read_from];
+        auto opened = open_as_walked(file);
+        if (!opened || opened->facts.ctime_ns != file.ctime_ns || opened->facts.mtime_ns != file.mtime_ns)
+            return false;
+        unit.facts = opened->facts;
+        unit.opened = true;
+        files_from_store_.fetch_sub(1);
+        files_read_.fetch_add(1);
+        if (control_.progress) control_.progress->file_read_after_all();
+        unit.in_figures = true;
+        if (control_.progress) control_.progress->to_hash(file.size);
+        return true;
+    }
+
+    // A unit known from its print and never opened: its facts, when the
+    // path still names the file the walk saw, unchanged since.
+    bool unit_as_walked(Unit& unit) {
+        if (unit.opened) return true;
+        const Candidate& file = candidates_[unit.read_from];
+        auto now = platform::stat_path(file.path, file.is_link, platform::StatDetail::WithBirth);
+        if (!now || now->dev != file.device || now->ino != file.inode || now->size != file.size ||
+            now->ctime_ns != file.ctime_ns || now->mtime_ns != file.mtime_ns)
+            return false;
+        unit.facts = *now;
+        return true;
+    }
+
+    // What this size's reading taught, for the ledger once the digests are known.
+    void keep_readings(const std::vector<Unit>& units) {
+        std::vector<Reading> readings;
+        for (const Unit& unit : units) {
+            if (unit.known) {
+                if (unit.opened && !unit.known->digest)
+                    readings.push_back({.shown = unit.shown, .facts = unit.facts, .print = *unit.known, .was_known = true});
+            } else if (unit.read) {
+                readings.push_back({.shown = unit.shown,
+                                    .facts = unit.facts,
+                                    .print = {.head = unit.raw_head, .tail = unit.raw_tail, .digest = std::nullopt},
+                                    .was_known = false});
+            }
+        }
+        std::lock_guard lock(readings_mu_);
+        for (Reading& reading : readings) readings_.push_back(std::move(reading));
     }
 
     // The sets of byte-identical content among units whose first and last blocks agree.
@@ -286,10 +493,23 @@ private:
 
     void read_first_blocks(Unit& unit) {
         if (control_.stopped()) return;
+        if (auto known = known_.find(unit.read_from); known != known_.end()) {
+            unit.known = &known->second;
+            unit.head = seen(unit.known->head);
+            unit.tail = seen(unit.known->tail);
+            unit.read = true;
+            files_from_store_.fetch_add(1);
+            if (control_.progress) control_.progress->file_from_store();
+            return;
+        }
+        unit.in_figures = true;
         const Candidate& file = candidates_[unit.read_from];
         auto opened = open_as_walked(file);
         if (!opened) return;
         unit.facts = opened->facts;
+        unit.opened = true;
+        files_read_.fetch_add(1);
+        if (control_.progress) control_.progress->file_read();
         std::span<char> buffer = thread_buffer();
         // A short file comes in with one read; a longer one gives its first
         // and last blocks, so copies that differ only near the end (an edited
@@ -299,7 +519,8 @@ private:
         if (!opened->in.read_at(0, head)) return;
         count(unit, head.size());
         head = head.first(std::min(head.size(), kFirstBlockBytes));
-        unit.head = seen(fast_hash(head.data(), head.size()));
+        unit.raw_head = fast_hash(head.data(), head.size());
+        unit.head = seen(unit.raw_head);
         if (file.size > kFirstBlockBytes) {
             const size_t tail_bytes =
                 static_cast<size_t>(std::min<uint64_t>(file.size - kFirstBlockBytes, kFirstBlockBytes));
@@ -307,7 +528,8 @@ private:
                 whole ? buffer.subspan(static_cast<size_t>(file.size) - tail_bytes, tail_bytes)
                       : buffer.first(tail_bytes);
             if (!whole && !opened->in.read_at(file.size - tail_bytes, tail)) return;
-            unit.tail = seen(fast_hash(tail.data(), tail.size()));
+            unit.raw_tail = fast_hash(tail.data(), tail.size());
+            unit.tail = seen(unit.raw_tail);
         }
         unit.read = true;
         if (keep_open_left_.fetch_sub(1) > 0) {
@@ -346,8 +568,9 @@ private:
 }  // namespace
 
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
-                                                 const ScanControl& control, FastHashSeam seam) {
-    return Scan(candidates, control, seam).run();
+                                                 const ScanControl& control, FastHashSeam seam,
+                                                 PrintLedger* ledger) {
+    return Scan(candidates, control, seam, ledger).run();
 }
 
 }  // namespace pelmora::duplicates

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/file_scan_progress.hpp"
+#include "duplicates/content_prints.hpp"
 #include "duplicates/fast_hash.hpp"
 #include "duplicates/sha256.hpp"
 #include "duplicates/walked_file.hpp"
@@ -43,8 +44,17 @@ inline constexpr size_t kFirstBlockBytes = 4096;
 // between chunks once `control` is cancelled (the sets found are then
 // incomplete); bytes to read and bytes read go to its progress (each byte
 // once, however often it is read).
+//
+// With a `ledger`, files whose print it knows are not read for what the print
+// tells: the first and last blocks, and the whole content where it holds a
+// digest (such files are grouped by that digest, and a set that mixes them
+// with files read now is formed by comparing those with one file of the
+// digest's group). The sets are the same as without it. What was read goes
+// back to the ledger, with a digest for each file that ended in a set and
+// for each file read whole that matched none (read once more for it), so
+// the next scan need compare neither again.
 std::vector<IdenticalSet> find_identical_content(const std::vector<Candidate>& candidates,
                                                  const ScanControl& control = {},
-                                                 FastHashSeam seam = nullptr);
+                                                 FastHashSeam seam = nullptr, PrintLedger* ledger = nullptr);
 
 }  // namespace pelmora::duplicates

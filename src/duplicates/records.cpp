@@ -32,11 +32,13 @@ void to_json(Json& j, const DuplicateGroup& g) {
 }
 
 void to_json(Json& j, const DuplicateScanResult& r) {
-    j = json_object(4);
+    j = json_object(6);
     j["groups"] = json_array_of(r.groups);
     j["total_duplicates"] = r.total_duplicates;
     j["total_wasted_space"] = r.total_wasted_space;
     j["total_groups"] = r.total_groups;
+    j["files_read"] = r.files_read;
+    j["files_from_store"] = r.files_from_store;
 }
 
 }  // namespace pelmora::duplicates

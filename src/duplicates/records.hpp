@@ -36,6 +36,10 @@ struct DuplicateScanResult {
     uint64_t total_duplicates = 0;
     uint64_t total_wasted_space = 0;
     uint64_t total_groups = 0;
+    // Distinct files of shared sizes whose content was read, and those whose
+    // fingerprint was taken from the store instead.
+    uint64_t files_read = 0;
+    uint64_t files_from_store = 0;
 };
 
 void to_json(Json& j, const DuplicateFile& f);

@@ -14,6 +14,8 @@ struct Candidate {
     uint64_t size = 0;
     uint64_t device = 0;
     uint64_t inode = 0;       // 0 when unknown: the path then shares no reading with another
+    int64_t mtime_ns = 0;     // as the walk saw them: what a stored print must match
+    int64_t ctime_ns = 0;
     bool is_link = false;     // the walked entry was a symbolic link to the file
     bool under_link = false;  // a folder on the way was reached through a symbolic link
 };

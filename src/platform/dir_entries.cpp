@@ -71,6 +71,9 @@ FileStat from_statx(const struct statx& sx) {
     if (sx.stx_mask & STATX_ATIME) st.atime = sx.stx_atime.tv_sec;
     if (sx.stx_mask & STATX_MTIME) st.mtime = sx.stx_mtime.tv_sec;
     if (sx.stx_mask & STATX_BTIME) st.btime = sx.stx_btime.tv_sec;
+    constexpr int64_t kNs = 1'000'000'000;
+    if (sx.stx_mask & STATX_MTIME) st.mtime_ns = sx.stx_mtime.tv_sec * kNs + sx.stx_mtime.tv_nsec;
+    if (sx.stx_mask & STATX_CTIME) st.ctime_ns = sx.stx_ctime.tv_sec * kNs + sx.stx_ctime.tv_nsec;
     return st;
 }
 

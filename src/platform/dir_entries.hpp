@@ -64,6 +64,10 @@ struct FileStat {
     std::optional<int64_t> atime;
     std::optional<int64_t> mtime;
     std::optional<int64_t> btime;
+    // Modification and status-change times in nanoseconds since 1970 (0 when
+    // the system gives none): what tells a file rewritten within one second.
+    int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;
 
     uint64_t allocated_bytes() const { return blocks * 512; }
 };

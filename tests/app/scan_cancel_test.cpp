@@ -195,8 +195,10 @@ TEST_F(ScanFixture, CancelStopsTheScanWhereverItIsAndALaterScanWorks) {
     const std::vector<CancelCase> cases = {
         {"junk, mid-walk", "scan_junk_files", Json::object(), walking},
         {"large files, mid-walk", "scan_large_files", Json{{"minSizeMb", 1}}, walking},
-        {"duplicates, mid-walk", "scan_duplicate_files", Json::object(), walking},
-        {"duplicates, mid-hash", "scan_duplicate_files", Json::object(),
+        // Without the fingerprint store, which the warm-up may have filled: the
+        // files must be read for the scan to be caught reading.
+        {"duplicates, mid-walk", "scan_duplicate_files", Json{{"rememberFingerprints", false}}, walking},
+        {"duplicates, mid-hash", "scan_duplicate_files", Json{{"rememberFingerprints", false}},
          [](const Json& e) { return e.value("bytes_hashed", 0) > 0; }},
         {"explorer, mid-walk", "scan_disk_for_explorer",
          Json{{"targetPath", (home_ / "Documents").string()}, {"minSizeMb", 0.0}},

@@ -52,6 +52,9 @@ Json comparable(Json answer) {
             group["files"] = files;
             group.erase("preview_name");
         }
+        // How the answer was reached: a store warmed by the run before reads fewer files.
+        answer.erase("files_read");
+        answer.erase("files_from_store");
     }
     return answer;
 }
@@ -73,6 +76,11 @@ TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
          Json::object(),
          "1 group, 2 files, 2.00 MB reclaimable",
          copy_csv + ",\"copy,of \"\"photo\"\".jpg\","},
+        {{"dupes", "--no-cache"},
+         "scan_duplicate_files",
+         {{"rememberFingerprints", false}},
+         "1 group, 2 files, 2.00 MB reclaimable",
+         ""},
         {{"dupes", fx.at("Pictures"), fx.at("Videos"), "--min-size", "2M"},
          "scan_duplicate_files",
          {{"roots", {fx.at("Pictures"), fx.at("Videos")}}, {"minSizeBytes", 2'000'000}},

@@ -22,6 +22,8 @@ using test::random_bytes;
 
 DuplicateScanResult scan(const fs::path& home, uint64_t min_size_kb) {
     ScopedEnv env("HOME", home.string());
+    // The fingerprint store stays in the fixture.
+    ScopedEnv cache("XDG_CACHE_HOME", (home / ".cache").string());
     auto result = scan_duplicate_files_sync(min_size_kb);
     EXPECT_TRUE(result.has_value()) << result.error();
     return result.value_or(DuplicateScanResult{});
@@ -79,7 +81,8 @@ TEST(DuplicateScan, TwoCopiesInDifferentRoots) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
     EXPECT_EQ(keys,
-              (std::vector<std::string>{"groups", "total_duplicates", "total_wasted_space", "total_groups"}));
+              (std::vector<std::string>{"groups", "total_duplicates", "total_wasted_space", "total_groups",
+                                        "files_read", "files_from_store"}));
     keys.clear();
     for (const auto& [k, v] : j["groups"][0].items()) keys.push_back(k);
     EXPECT_EQ(keys,
@@ -175,6 +178,7 @@ TEST(DuplicateScan, PrunedPlacesAndFilesOutsideTheRootsAreNeverGrouped) {
 // excluded names still are.
 TEST(DuplicateScan, ANamedFolderIsSearchedWhateverItsName) {
     TempDir tmp;
+    ScopedEnv cache("XDG_CACHE_HOME", (tmp / "cache").string());
     std::string bytes = random_bytes(4096, 9);
     for (const char* rel :
          {"work/node_modules/a/x.js", "work/node_modules/b/x.js", "work/node_modules/c/node_modules/x.js",

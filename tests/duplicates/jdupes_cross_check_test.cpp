@@ -91,6 +91,7 @@ TEST(JdupesCrossCheck, GroupsEqualThoseJdupesFinds) {
     generate_tree(home.path(), 20240611);
 
     ScopedEnv env("HOME", home.path().string());
+    ScopedEnv cache("XDG_CACHE_HOME", (home / ".cache").string());
     auto result = scan_duplicate_files_sync(1);
     ASSERT_TRUE(result.has_value()) << result.error();
     FileSets ours;

@@ -7,10 +7,10 @@
 
 namespace pelmora::test {
 
-bool ScopedMounts::mount(const std::filesystem::path& point, const std::string& type) {
+bool ScopedMounts::mount(const std::filesystem::path& point, const std::string& type, const std::string& options) {
     std::error_code ec;
     std::filesystem::create_directories(point, ec);
-    if (::mount(type.c_str(), point.c_str(), type.c_str(), 0, nullptr) != 0) {
+    if (::mount(type.c_str(), point.c_str(), type.c_str(), 0, options.empty() ? nullptr : options.c_str()) != 0) {
         error_ = "cannot mount " + type + " at " + point.string() + ": " + std::strerror(errno);
         return false;
     }

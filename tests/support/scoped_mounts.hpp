@@ -16,8 +16,9 @@ public:
     ScopedMounts& operator=(const ScopedMounts&) = delete;
 
     // Mounts a fresh `type` file system (tmpfs, proc, sysfs, ...) at `point`,
-    // creating the folder first. False (with error() saying why) on failure.
-    bool mount(const std::filesystem::path& point, const std::string& type);
+    // creating the folder first, with the file system's `options` ("size=256k")
+    // when given. False (with error() saying why) on failure.
+    bool mount(const std::filesystem::path& point, const std::string& type, const std::string& options = {});
     // Shows the folder `source` again at `point` (a bind mount), creating `point` first.
     bool bind(const std::filesystem::path& source, const std::filesystem::path& point);
     const std::string& error() const { return error_; }

@@ -29,6 +29,10 @@ export function readProgress(payload: unknown, scanId: string): FileScanProgress
     progress.bytes_hashed = report.bytes_hashed;
     progress.bytes_to_hash = report.bytes_to_hash;
   }
+  if (isCount(report.files_read) && isCount(report.files_from_store)) {
+    progress.files_read = report.files_read;
+    progress.files_from_store = report.files_from_store;
+  }
   return progress;
 }
 
@@ -37,6 +41,8 @@ export interface ProgressView {
   folder: string;
   /** Duplicates, once there is something to hash: the bytes read so far. */
   hashing: { text: string; percent: number } | null;
+  /** Duplicates, once files were read or taken from the fingerprint store. */
+  reading: string | null;
 }
 
 export function progressView(progress: FileScanProgress): ProgressView {
@@ -48,5 +54,9 @@ export function progressView(progress: FileScanProgress): ProgressView {
     const percent = Math.floor((done / total) * 100);
     hashing = { text: `Comparing ${formatSize(done)} of ${formatSize(total)} (${percent}%)`, percent };
   }
-  return { files, folder: progress.current_folder, hashing };
+  const read = progress.files_read ?? 0;
+  const stored = progress.files_from_store ?? 0;
+  const reading =
+    read + stored > 0 ? `${formatCount(read)} ${read === 1 ? 'file' : 'files'} read, ${formatCount(stored)} from earlier scans` : null;
+  return { files, folder: progress.current_folder, hashing, reading };
 }

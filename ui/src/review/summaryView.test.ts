@@ -44,13 +44,14 @@ describe('summary view', () => {
       summaryView(scanState({ phase: 'scanning-duplicates', progress: { ...progress, ...extra } }), MB100).rows;
     expect(rows({}).map((row) => row.progress)).toEqual([
       null,
-      { files: '12,345 files examined', folder: '/h/Pictures', hashing: null },
+      { files: '12,345 files examined', folder: '/h/Pictures', hashing: null, reading: null },
       null,
     ]);
     expect(rows({ bytes_hashed: 250_000_000, bytes_to_hash: 1_000_000_000 })[1]?.progress?.hashing).toEqual({
       text: 'Comparing 250.0 MB of 1.0 GB (25%)',
       percent: 25,
     });
+    expect(rows({ files_read: 1, files_from_store: 20_000 })[1]?.progress?.reading).toBe('1 file read, 20,000 from earlier scans');
   });
 
   it('during a cleanup the hero spins and no action is offered', () => {

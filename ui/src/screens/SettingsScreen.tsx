@@ -29,6 +29,7 @@ import '../settings/settings.css';
 import {
   clearCache,
   debugSwitchSync,
+  forgetFingerprints,
   openLogFolder,
   openSettings,
   resetAll,
@@ -211,6 +212,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
     debugLogging: null,
   });
   const [testingOnboarding, setTestingOnboarding] = useState(false);
+  const [fingerprintsNote, setFingerprintsNote] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -312,6 +314,23 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
 
         <Section icon={Copy} title="Duplicates">
           {minimumRow('duplicates', 'Minimum File Size', 'Only check files larger than this', 'Duplicate minimum file size')}
+          <Row
+            label="Remember file fingerprints to speed up later scans"
+            description="Files unchanged since an earlier scan are not read again"
+          >
+            {flagSwitch('Remember file fingerprints to speed up later scans', settings.duplicates.rememberFingerprints, (on) =>
+              sectionUpdate(settings, 'duplicates', { rememberFingerprints: on }),
+            )}
+          </Row>
+          <Row label="File Fingerprints" description={fingerprintsNote ?? 'Remembered in the cache folder'}>
+            <button
+              type="button"
+              className="btn btn-small btn-danger"
+              onClick={() => void forgetFingerprints().then(setFingerprintsNote)}
+            >
+              Forget them now
+            </button>
+          </Row>
         </Section>
 
         <Section icon={Trash2} title="Cleaning">

@@ -137,6 +137,7 @@ function ScanProgressLines({ progress }: { progress: ProgressView }) {
           {progress.hashing.text}
         </span>
       )}
+      {progress.reading && <span className="summary-progress-reading">{progress.reading}</span>}
       {progress.folder && (
         <span className="summary-progress-folder" title={progress.folder}>
           {progress.folder}

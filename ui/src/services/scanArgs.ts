@@ -7,9 +7,12 @@ export function largeFileScanArgs(settings: Settings): { minSizeMb: number } {
   return { minSizeMb: wholeUnitsAtLeast(toMegabytes(settings.largeFiles.minSize)) };
 }
 
-/** `scan_duplicate_files` takes whole kibibytes. */
-export function duplicateScanArgs(settings: Settings): { minSizeKb: number } {
-  return { minSizeKb: wholeUnitsAtLeast(toKilobytes(settings.duplicates.minSize)) };
+/** `scan_duplicate_files` takes whole kibibytes, and whether to use the fingerprint store. */
+export function duplicateScanArgs(settings: Settings): { minSizeKb: number; rememberFingerprints: boolean } {
+  return {
+    minSizeKb: wholeUnitsAtLeast(toKilobytes(settings.duplicates.minSize)),
+    rememberFingerprints: settings.duplicates.rememberFingerprints,
+  };
 }
 
 /** `scan_disk_for_explorer` takes a fractional threshold as it is. */

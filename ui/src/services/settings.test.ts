@@ -22,7 +22,7 @@ describe('migrateSettings', () => {
     const stored = {
       diskExplorer: { minFileSize: { value: 0.5, unit: 'GB' }, maxDepth: 3, showDebugPanel: true },
       largeFiles: { minSize: { value: 2, unit: 'GB' } },
-      duplicates: { minSize: { value: 64, unit: 'KB' } },
+      duplicates: { minSize: { value: 64, unit: 'KB' }, rememberFingerprints: false },
       general: {
         devModeEnabled: true,
         demoModeEnabled: true,
@@ -47,7 +47,18 @@ describe('migrateSettings', () => {
       'diskExplorer',
       { minFileSize: { value: 5, unit: 'MB' }, maxDepth: 8, showDebugPanel: false },
     ],
-    ['duplicates.minSizeKB 512', { duplicates: { minSizeKB: 512 } }, 'duplicates', { minSize: { value: 512, unit: 'KB' } }],
+    [
+      'duplicates.minSizeKB 512',
+      { duplicates: { minSizeKB: 512 } },
+      'duplicates',
+      { minSize: { value: 512, unit: 'KB' }, rememberFingerprints: true },
+    ],
+    [
+      'rememberFingerprints of the wrong type',
+      { duplicates: { rememberFingerprints: 'no' } },
+      'duplicates',
+      DEFAULT_SETTINGS.duplicates,
+    ],
     ['showDebugPanel true', { diskExplorer: { showDebugPanel: true } }, 'diskExplorer', DEFAULT_SETTINGS.diskExplorer],
   ] as const)('%s', (_name, stored, section, expected) => {
     expect(migrateSettings(stored)[section]).toEqual(expected);

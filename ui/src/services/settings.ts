@@ -23,6 +23,8 @@ export interface Settings {
   };
   duplicates: {
     minSize: Threshold;
+    /** Fingerprints of files read stand in for reading them again in later scans. */
+    rememberFingerprints: boolean;
   };
   general: {
     devModeEnabled: boolean;
@@ -41,7 +43,7 @@ export type SettingsUpdate = Partial<Settings>;
 const DEFAULTS: Settings = {
   diskExplorer: { minFileSize: { value: 1, unit: 'MB' }, maxDepth: 8, showDebugPanel: false },
   largeFiles: { minSize: { value: 100, unit: 'MB' } },
-  duplicates: { minSize: { value: 1, unit: 'MB' } },
+  duplicates: { minSize: { value: 1, unit: 'MB' }, rememberFingerprints: true },
   general: {
     devModeEnabled: false,
     demoModeEnabled: false,
@@ -121,6 +123,9 @@ export function migrateSettings(stored: unknown): Settings {
   if (duplicates) {
     const minSize = storedThreshold(duplicates, 'minSizeKB', 'KB', 'minSize');
     if (minSize) result.duplicates.minSize = minSize;
+    if (typeof duplicates.rememberFingerprints === 'boolean') {
+      result.duplicates.rememberFingerprints = duplicates.rememberFingerprints;
+    }
   }
 
   const general = section(record, 'general');

@@ -9,6 +9,7 @@ import { sectionUpdate } from './sectionUpdate';
 import {
   clearCache,
   debugSwitchSync,
+  forgetFingerprints,
   openSettings,
   resetAll,
   setAnalytics,
@@ -133,6 +134,21 @@ describe('cache', () => {
     expect(figures.cacheCount).toBe(0);
     expect(storage.getItem(SCAN_CACHE_KEY)).toBeNull();
     expect(storage.getItem('pelmora_settings')).toBe('{}');
+  });
+});
+
+describe('file fingerprints', () => {
+  it('"Forget them now" empties the store and says so, or says why not', async () => {
+    const calls = fakeNative({ clear_fingerprints: () => null });
+    expect(await forgetFingerprints()).toBe('Forgotten');
+    expect(calls).toEqual([['clear_fingerprints', {}]]);
+
+    fakeNative({
+      clear_fingerprints: () => {
+        throw 'Could not forget the file fingerprints: the store is busy';
+      },
+    });
+    expect(await forgetFingerprints()).toBe('Could not forget the file fingerprints: the store is busy');
   });
 });
 

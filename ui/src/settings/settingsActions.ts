@@ -86,6 +86,18 @@ export async function setDebugLogging(
   }
 }
 
+/** "Forget them now": the fingerprint store emptied; what to show beside the button. */
+export async function forgetFingerprints(): Promise<string> {
+  try {
+    await invoke('clear_fingerprints');
+    log.info('File fingerprints forgotten');
+    return 'Forgotten';
+  } catch (error) {
+    log.error(`Failed to forget file fingerprints: ${errorText(error)}`);
+    return errorText(error);
+  }
+}
+
 export async function openLogFolder(): Promise<void> {
   try {
     await invoke('open_log_folder');

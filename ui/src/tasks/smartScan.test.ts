@@ -71,7 +71,7 @@ describe('Smart Scan run', () => {
       selectedJunkItems: ['/h/.cache/a'],
     });
     expect(deps.scanJunk).toHaveBeenCalledWith({ scanId: 'scan-1' });
-    expect(deps.scanDuplicates).toHaveBeenCalledWith({ minSizeKb: 1024, scanId: 'scan-2' });
+    expect(deps.scanDuplicates).toHaveBeenCalledWith({ minSizeKb: 1024, rememberFingerprints: true, scanId: 'scan-2' });
 
     pending.duplicates.resolve(duplicates);
     await settle();
@@ -255,7 +255,7 @@ describe('Smart Scan cancel and retry', () => {
     scans.pending.duplicates.resolve(duplicates);
     await second;
     expect(state().smartScan).toMatchObject({ retrying: null, failures: {}, duplicatesResult: duplicates, phase: 'complete' });
-    expect(scans.deps.scanDuplicates).toHaveBeenLastCalledWith({ minSizeKb: 1024, scanId: 'scan-5' });
+    expect(scans.deps.scanDuplicates).toHaveBeenLastCalledWith({ minSizeKb: 1024, rememberFingerprints: true, scanId: 'scan-5' });
   });
 
   it('only a failed phase of a completed run, before any cleanup, is scanned again', async () => {

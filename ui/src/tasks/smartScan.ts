@@ -39,7 +39,7 @@ const DEMO_PHASE_MS = 500;
 
 export interface SmartScanDeps {
   scanJunk(args: { scanId: string }): Promise<JunkScanResult>;
-  scanDuplicates(args: { minSizeKb: number; scanId: string }): Promise<DuplicateScanResult>;
+  scanDuplicates(args: { minSizeKb: number; rememberFingerprints: boolean; scanId: string }): Promise<DuplicateScanResult>;
   scanLargeFiles(args: { minSizeMb: number; scanId: string }): Promise<LargeFilesResult>;
   cancelScan(scanId: string): Promise<unknown>;
   /** Listens to every "scan_progress" report; answers the function that stops listening. */

@@ -92,6 +92,9 @@ export interface FileScanProgress {
   /** Duplicates only. */
   bytes_hashed?: number;
   bytes_to_hash?: number;
+  /** Duplicates only: files read, and files settled from the fingerprint store instead. */
+  files_read?: number;
+  files_from_store?: number;
 }
 
 export interface LargeFile {
@@ -138,4 +141,7 @@ export interface DuplicateScanResult extends UnreadableFields {
   total_duplicates: number;
   total_wasted_space: number;
   total_groups: number;
+  /** Files of shared sizes read, and those whose fingerprint came from the store instead. */
+  files_read?: number;
+  files_from_store?: number;
 }
