@@ -293,7 +293,13 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               {result && <TreemapChart view={view} onTileClick={clickTile} />}
             </div>
             {result && (
-              <ExplorerList rows={rows} levelName={crumbs[crumbs.length - 1]!.name} onOpen={openRow} onUp={goUp} />
+              <ExplorerList
+                rows={rows}
+                levelId={tasks.selectedPath}
+                levelName={crumbs[crumbs.length - 1]!.name}
+                onOpen={openRow}
+                onUp={goUp}
+              />
             )}
           </div>
         </>
