@@ -200,7 +200,7 @@ export function App() {
   return (
     <>
       <DragStrip />
-      {content}
+      <main className="app-main">{content}</main>
     </>
   );
 }
