@@ -192,6 +192,7 @@ export function App() {
           onOpenSettings={() => setShowSettings(true)}
           onSmartScan={actions.startSmartScan}
           onDiskExplorer={actions.openExplorer}
+          notice={tasks.homeNotice}
         />
       );
       break;

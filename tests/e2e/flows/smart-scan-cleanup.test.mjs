@@ -39,7 +39,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   // Junk keeps its preselected cache; duplicates keep the newest copy; one large file.
   await page.getByRole('button', { name: 'Start Review' }).click();
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
-  await page.getByRole('button', { name: 'All', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const removedCopy = await page
     .locator('.review-table-row')
@@ -57,7 +57,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await dialog.waitFor();
   const lines = await dialog.locator('li').allInnerTexts();
   assert.equal(lines.length, 3, lines.join('\n'));
-  assert.match(lines[0], /^\d+ junk items?, .+ — deleted permanently$/);
+  assert.match(lines[0], /^\d+ junk files?, .+ — deleted permanently$/);
   assert.equal(lines[1], '1 duplicate copy, 1.6 MB — moved to Trash');
   assert.equal(lines[2], '1 large file, 3.1 MB — moved to Trash');
   assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Cancel');
