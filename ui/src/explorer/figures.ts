@@ -60,3 +60,14 @@ export const LEGEND: ReadonlyArray<{ label: string; color: string }> = [
 export function legendColor(label: string): string {
   return LEGEND.find((entry) => entry.label === label)?.color ?? LEGEND[LEGEND.length - 1]!.color;
 }
+
+/**
+ * What the treemap shows, for assistive technology: the level, its size and
+ * its largest entries; the list beside the chart names every entry.
+ */
+export function chartDescription(levelName: string, sizeText: string, rows: readonly { name: string; sizeText: string }[]): string {
+  const largest = rows.slice(0, 3).map((row) => `${row.name} ${row.sizeText}`);
+  const more = rows.length > 3 ? `, and ${rows.length - 3} more` : '';
+  const inside = largest.length > 0 ? `: ${largest.join(', ')}${more}` : '';
+  return `Treemap of ${levelName}, ${sizeText}${inside}. The list beside it names every entry.`;
+}

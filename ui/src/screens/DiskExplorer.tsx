@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { isBrowserMode } from '../bridge';
 import { TreemapChart } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
-import { LEGEND, resultFigures } from '../explorer/figures';
+import { chartDescription, LEGEND, resultFigures } from '../explorer/figures';
 import { ExplorerList } from '../explorer/ExplorerList';
 import { levelRows, type ListRow } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
@@ -289,7 +289,11 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
           </div>
 
           <div className="explorer-body">
-            <div className="treemap-panel card">
+            <div
+              className="treemap-panel card"
+              role="img"
+              aria-label={chartDescription(crumbs[crumbs.length - 1]!.name, formatSize(view.values[0] ?? 0), rows)}
+            >
               {result && <TreemapChart view={view} onTileClick={clickTile} />}
             </div>
             {result && (
