@@ -16,7 +16,7 @@ const FILES = {
   '.local/share/Trash/files/old-notes.txt': Buffer.alloc(40 * KiB, 't'),
   '.local/share/Trash/info/old-notes.txt.trashinfo': '[Trash Info]\nPath=/tmp/old-notes.txt\nDeletionDate=2026-01-02T03:04:05\n',
   'Pictures/IMG_0001.jpg': Buffer.alloc(1.5 * MiB, 'p'),
-  'Backup/Pictures/IMG_0001.jpg': Buffer.alloc(1.5 * MiB, 'p'),
+  'Documents/Photos/IMG_0001.jpg': Buffer.alloc(1.5 * MiB, 'p'),
   'Documents/report.pdf': Buffer.alloc(1.2 * MiB, 'r'),
   'Downloads/report.pdf': Buffer.alloc(1.2 * MiB, 'r'),
   'Videos/render.mov': Buffer.alloc(3 * MiB, 'e'),

@@ -1,5 +1,5 @@
 import { TriangleExclamationPoint } from 'lucide-react';
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 
 export interface ConfirmDialogProps {
   title: string;
@@ -24,12 +24,14 @@ export function ConfirmDialog({ title, children, cancelLabel, confirmLabel, onCa
     document.addEventListener('keydown', escape);
     return () => document.removeEventListener('keydown', escape);
   }, [onCancel]);
-  useEffect(() => {
-    const before = document.activeElement;
-    return () => {
+  // Read while drawing, before Cancel takes the focus.
+  const [before] = useState(() => document.activeElement);
+  useEffect(
+    () => () => {
       if (before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
+    },
+    [before],
+  );
   const keepFocus = (event: ReactKeyboardEvent) => {
     if (event.key !== 'Tab' || !dialog.current) return;
     const stops = [...dialog.current.querySelectorAll<HTMLElement>('button, [href], input, select, textarea, [tabindex="0"]')];
