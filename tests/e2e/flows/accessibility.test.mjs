@@ -42,6 +42,20 @@ test('every screen passes axe-core in both themes', async (t) => {
 
   await page.getByRole('heading', { name: 'Welcome to Pelmora' }).waitFor();
   found.push(...(await audit(page, 'agreement')));
+  // This build has no analytics key, so there is no sharing choice to offer.
+  assert.equal(await page.getByRole('checkbox').count(), 1);
+  // The licence: its text takes the focus and scrolls by keyboard; Escape closes it
+  // and the focus goes back to its link.
+  await page.getByRole('button', { name: 'License Agreement' }).click();
+  const text = page.getByRole('region', { name: 'License Agreement text' });
+  await text.waitFor();
+  assert.equal(await text.evaluate((element) => element === document.activeElement), true);
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction(() => document.querySelector('.firstrun-document-text')?.scrollTop > 0);
+  found.push(...(await audit(page, 'licence')));
+  await page.keyboard.press('Escape');
+  await page.getByRole('heading', { name: 'Welcome to Pelmora' }).waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'License Agreement');
   await page.getByRole('checkbox').first().check();
   await page.getByRole('button', { name: 'Get Started' }).click();
 

@@ -22,12 +22,13 @@ export function AgreementScreen({ onAccept, canShare = analyticsConfigured() }: 
   const [share, setShare] = useState(false);
   const [reading, setReading] = useState<LegalDocument | null>(null);
   const [accepting, setAccepting] = useState(false);
-  // Closing a document puts the focus back on the link that opened it.
-  const opener = useRef<HTMLButtonElement | null>(null);
-  const wasReading = useRef(false);
+  // Closing a document puts the focus back on the link that opened it (the
+  // form is drawn afresh, so by which document it was).
+  const links = useRef(new Map<LegalDocument, HTMLButtonElement | null>());
+  const lastRead = useRef<LegalDocument | null>(null);
   useEffect(() => {
-    if (reading === null && wasReading.current) opener.current?.focus();
-    wasReading.current = reading !== null;
+    if (reading === null && lastRead.current) links.current.get(lastRead.current)?.focus();
+    lastRead.current = reading;
   }, [reading]);
 
   useFirstDisplay(() => {
@@ -37,8 +38,7 @@ export function AgreementScreen({ onAccept, canShare = analyticsConfigured() }: 
 
   const closeDocument = useCallback(() => setReading(null), []);
 
-  const open = (document: LegalDocument, link: HTMLButtonElement) => {
-    opener.current = link;
+  const open = (document: LegalDocument) => {
     log.debug(`Viewing ${document.title}`);
     setReading(document);
   };
@@ -57,11 +57,25 @@ export function AgreementScreen({ onAccept, canShare = analyticsConfigured() }: 
               <input type="checkbox" className="ui-check" checked={agreed} onChange={(event) => setAgreed(event.target.checked)} />
               <span>
                 I agree to the{' '}
-                <button type="button" className="firstrun-link" onClick={(event) => open(LICENSE_AGREEMENT, event.currentTarget)}>
+                <button
+                  type="button"
+                  className="firstrun-link"
+                  ref={(link) => {
+                    links.current.set(LICENSE_AGREEMENT, link);
+                  }}
+                  onClick={() => open(LICENSE_AGREEMENT)}
+                >
                   License Agreement
                 </button>{' '}
                 and{' '}
-                <button type="button" className="firstrun-link" onClick={(event) => open(PRIVACY_POLICY, event.currentTarget)}>
+                <button
+                  type="button"
+                  className="firstrun-link"
+                  ref={(link) => {
+                    links.current.set(PRIVACY_POLICY, link);
+                  }}
+                  onClick={() => open(PRIVACY_POLICY)}
+                >
                   Privacy Policy
                 </button>
               </span>
