@@ -292,7 +292,7 @@ function endCancelled(section: SectionName): ScanChange {
     const failures = { ...scan.failures };
     for (const later of SECTIONS.slice(SECTIONS.indexOf(section))) {
       const found = later === 'junk' ? scan.junkResult : later === 'duplicates' ? scan.duplicatesResult : scan.largeFilesResult;
-      if (found === null) failures[later] = SCAN_CANCELLED;
+      if (found === null) failures[later] ??= SCAN_CANCELLED;
     }
     return { ...scan, failures, phase: 'complete' };
   };
