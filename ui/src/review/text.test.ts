@@ -51,10 +51,13 @@ describe('review texts', () => {
     const at = (created: string, created_timestamp: number) => ({ created, created_timestamp });
     // 2024-03-11 08:00:05 and 17:30:00 UTC, then a copy of another day.
     expect(createdTexts([at('2024-03-11', 1710144005), at('2024-03-11', 1710178200), at('2024-03-12', 1710230400)])).toEqual([
-      '2024-03-11 08:00:05 UTC',
-      '2024-03-11 17:30:00 UTC',
-      '2024-03-12',
+      { day: '2024-03-11', time: '08:00:05 UTC' },
+      { day: '2024-03-11', time: '17:30:00 UTC' },
+      { day: '2024-03-12', time: null },
     ]);
-    expect(createdTexts([at('Unknown', 0), at('Unknown', 0)])).toEqual(['Unknown', 'Unknown']);
+    expect(createdTexts([at('Unknown', 0), at('Unknown', 0)])).toEqual([
+      { day: 'Unknown', time: null },
+      { day: 'Unknown', time: null },
+    ]);
   });
 });

@@ -53,16 +53,18 @@ export function entryLabel(verb: string, name: string, path: string): string {
 }
 
 /**
- * The "Created" texts of a group's copies, oldest first. Where two copies show
- * the same day, each shows its time of day as well (in UTC, as the day is),
- * so the user can tell which one "Newest" keeps.
+ * The "Created" texts of a group's copies, oldest first: the day, and where
+ * two copies show the same day, each one's time of day as well (in UTC, as
+ * the day is), so the user can tell which one "Newest" keeps.
  */
-export function createdTexts(files: readonly { created: string; created_timestamp: number }[]): string[] {
+export function createdTexts(
+  files: readonly { created: string; created_timestamp: number }[],
+): Array<{ day: string; time: string | null }> {
   const days = files.map((file) => file.created);
   const tied = new Set(days.filter((day, index) => days.indexOf(day) !== index));
   return files.map((file) => {
-    if (!tied.has(file.created) || !Number.isFinite(file.created_timestamp) || file.created_timestamp <= 0) return file.created;
-    const time = new Date(file.created_timestamp * 1000).toISOString().slice(11, 19);
-    return `${file.created} ${time} UTC`;
+    const known = Number.isFinite(file.created_timestamp) && file.created_timestamp > 0;
+    if (!tied.has(file.created) || !known) return { day: file.created, time: null };
+    return { day: file.created, time: `${new Date(file.created_timestamp * 1000).toISOString().slice(11, 19)} UTC` };
   });
 }

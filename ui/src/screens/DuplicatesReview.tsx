@@ -342,7 +342,10 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
                   <EntryFailure fate={fate} />
                 </div>
               </div>
-              <span className="review-cell-muted">{created[index]}</span>
+              <span className="review-cell-muted">
+                {created[index]?.day}
+                {created[index]?.time && <span className="review-cell-time">{created[index]!.time}</span>}
+              </span>
               <RevealButton path={file.path} log={log} tabIndex={-1} />
             </div>
           );
