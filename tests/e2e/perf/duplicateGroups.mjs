@@ -2,18 +2,9 @@
 // backup disk more than once: groups of two to four copies of a picture, in
 // folders by year and month, most copies made on the same day as another.
 
-const DAY = 86400;
+import { sizeText } from './syntheticTree.mjs';
 
-function sizeText(bytes) {
-  const units = ['B', 'KB', 'MB', 'GB'];
-  let value = bytes;
-  let unit = 0;
-  while (value >= 1000 && unit < units.length - 1) {
-    value /= 1000;
-    unit += 1;
-  }
-  return `${value.toFixed(2)} ${units[unit]}`;
-}
+const DAY = 86400;
 
 function dateText(seconds) {
   return new Date(seconds * 1000).toISOString().slice(0, 10);

@@ -38,6 +38,19 @@ export function AgreementScreen({ onAccept, canShare = analyticsConfigured() }: 
 
   const closeDocument = useCallback(() => setReading(null), []);
 
+  const documentLink = (document: LegalDocument) => (
+    <button
+      type="button"
+      className="firstrun-link"
+      ref={(link) => {
+        links.current.set(document, link);
+      }}
+      onClick={() => open(document)}
+    >
+      {document.title}
+    </button>
+  );
+
   const open = (document: LegalDocument) => {
     log.debug(`Viewing ${document.title}`);
     setReading(document);
@@ -57,27 +70,7 @@ export function AgreementScreen({ onAccept, canShare = analyticsConfigured() }: 
               <input type="checkbox" className="ui-check" checked={agreed} onChange={(event) => setAgreed(event.target.checked)} />
               <span>
                 I agree to the{' '}
-                <button
-                  type="button"
-                  className="firstrun-link"
-                  ref={(link) => {
-                    links.current.set(LICENSE_AGREEMENT, link);
-                  }}
-                  onClick={() => open(LICENSE_AGREEMENT)}
-                >
-                  License Agreement
-                </button>{' '}
-                and{' '}
-                <button
-                  type="button"
-                  className="firstrun-link"
-                  ref={(link) => {
-                    links.current.set(PRIVACY_POLICY, link);
-                  }}
-                  onClick={() => open(PRIVACY_POLICY)}
-                >
-                  Privacy Policy
-                </button>
+                {documentLink(LICENSE_AGREEMENT)} and {documentLink(PRIVACY_POLICY)}
               </span>
             </label>
             {/* A build without an analytics key sends nothing: the choice would be empty. */}
