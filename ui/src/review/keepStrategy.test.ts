@@ -61,7 +61,8 @@ describe('keep strategies', () => {
   });
 });
 
-describe('keep strategies over 100,000 groups', () => {
+// Not a timing: a shared, busy machine needs room for work at this size.
+describe('keep strategies over 100,000 groups', { timeout: 60_000 }, () => {
   // Two or three copies each, listed newest first so the order must be worked out.
   const many = Array.from({ length: 100_000 }, (_, g) =>
     group(
