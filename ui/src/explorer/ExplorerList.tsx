@@ -11,6 +11,8 @@ export interface ExplorerListProps {
   rows: ListRow[];
   /** The id of the level shown: coming back up, the folder just left is focused. */
   levelId: string;
+  /** The entry whose tile is under the pointer. */
+  highlightId?: string | null;
   /** The level shown, named for the list's label. */
   levelName: string;
   onOpen: (row: ListRow) => void;
@@ -25,7 +27,7 @@ function itemsText(items: number | null): string {
   return items === 1 ? '1 item' : `${formatCount(items)} items`;
 }
 
-export function ExplorerList({ rows, levelId, levelName, onOpen, onUp }: ExplorerListProps) {
+export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlightId = null }: ExplorerListProps) {
   const [focused, setFocused] = useState(0);
   const windowed = useWindowedRows(rows.length, 46, rows);
   const { showRow } = windowed;
@@ -78,7 +80,9 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp }: Explore
           aria-selected={index === focused}
           aria-setsize={rows.length}
           aria-posinset={index + 1}
-          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}`}
+          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${
+            row.id === highlightId ? ' hovered' : ''
+          }`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >

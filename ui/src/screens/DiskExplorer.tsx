@@ -184,6 +184,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
   const view = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
   const rows = useMemo(() => levelRows(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const [hoveredTile, setHoveredTile] = useState<string | null>(null);
 
   const clickNode = (node: NodeInfo) => {
     const selected = tasks.selectedPath;
@@ -294,12 +295,13 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               role="img"
               aria-label={chartDescription(crumbs[crumbs.length - 1]!.name, formatSize(view.values[0] ?? 0), rows)}
             >
-              {result && <TreemapChart view={view} onTileClick={clickTile} />}
+              {result && <TreemapChart view={view} onTileClick={clickTile} onTileHover={setHoveredTile} />}
             </div>
             {result && (
               <ExplorerList
                 rows={rows}
                 levelId={tasks.selectedPath}
+                highlightId={hoveredTile}
                 levelName={crumbs[crumbs.length - 1]!.name}
                 onOpen={openRow}
                 onUp={goUp}
