@@ -7,7 +7,7 @@ import { TreemapChart } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { chartDescription, LEGEND, resultFigures } from '../explorer/figures';
 import { ExplorerList } from '../explorer/ExplorerList';
-import { levelRows, type ListRow } from '../explorer/listView';
+import { levelRows, rowOfTile, type ListRow } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
 import { tileIndex, treemapView } from '../explorer/treemapView';
@@ -301,7 +301,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               <ExplorerList
                 rows={rows}
                 levelId={tasks.selectedPath}
-                highlightId={hoveredTile}
+                highlightId={hoveredTile === null ? null : rowOfTile(input, tasks.selectedPath, hoveredTile)}
                 levelName={crumbs[crumbs.length - 1]!.name}
                 onOpen={openRow}
                 onUp={goUp}
