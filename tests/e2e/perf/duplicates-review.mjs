@@ -124,6 +124,7 @@ async function measureOnce() {
     const selected = await page.locator('.review-selection').innerText();
 
     // Scrolling: a fast wheel through the list, then jumps to its middle and end.
+    before = await metrics();
     const frames = await profiled(cdp, 'scrolling', () => page.evaluate(async () => {
       const list = document.querySelector('[role=listbox][aria-label="Duplicate groups"]');
       const gaps = [];
@@ -144,6 +145,7 @@ async function measureOnce() {
       const tabStops = list.querySelectorAll('[tabindex="0"]').length;
       return { gaps, idle, drawn, tabStops };
     }));
+    const scrollCpu = cpuSince(before, await metrics()) / (frames.gaps.length + frames.idle.length);
     const sorted = [...frames.gaps].sort((a, b) => a - b);
     const p95 = sorted[Math.floor(sorted.length * 0.95)];
     const idleSorted = [...frames.idle].sort((a, b) => a - b);
@@ -163,6 +165,7 @@ async function measureOnce() {
       maxFrame: sorted[sorted.length - 1],
       p95,
       idleP95,
+      scrollCpu,
       drawn: frames.drawn,
       tabStops: frames.tabStops,
       heapMb: after.JSHeapUsedSize / 1e6,
@@ -197,6 +200,7 @@ console.log(`after "Newest": ${samples[0].selected.replace(/\s+/g, ' ')}`);
 line('scrolling, longest frame, ms', 'maxFrame');
 line('scrolling, 95th percentile frame, ms', 'p95');
 line('  the same with nothing scrolled (the machine at the time), ms', 'idleP95');
+line('  main-thread CPU per frame while scrolling, ms', 'scrollCpu');
 console.log(`group rows drawn: ${samples.map((s) => s.drawn).join(' ')}; tab stops in the list: ${samples.map((s) => s.tabStops).join(' ')}`);
 line('JS heap used after GC, MB', 'heapMb');
 line('JS heap total, MB', 'heapTotalMb');
