@@ -40,6 +40,16 @@ void dispatch_call(std::string_view cmd, const Json& args, const CallContext& ct
         respond(Json(nullptr));
         return;
     }
+    if (cmd == kSetThemeCall) {
+        auto dark = args.is_object() ? args.find("dark") : args.end();
+        if (dark == args.end() || !dark->is_boolean()) {
+            respond(fail("invalid args `dark` for command " + std::string(kSetThemeCall) + ": expected a boolean"));
+            return;
+        }
+        if (hooks.set_dark_theme) hooks.set_dark_theme(dark->get<bool>());
+        respond(Json(nullptr));
+        return;
+    }
     // The registry takes the responder only when it handles the name.
     auto shared = std::make_shared<Responder>(std::move(respond));
     bool handled = handle_command(

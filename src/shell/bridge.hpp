@@ -15,10 +15,14 @@ namespace pelmora::shell {
 inline constexpr std::string_view kVersionCall = "plugin:app|version";
 inline constexpr std::string_view kOpenUrlCall = "plugin:opener|open_url";
 inline constexpr std::string_view kStartDraggingCall = "plugin:window|start_dragging";
+inline constexpr std::string_view kSetThemeCall = "plugin:window|set_theme";
 
 struct ShellHooks {
     // Starts a window move; empty where there is no window (browser mode).
     std::function<void()> start_dragging;
+    // Makes the window's own parts (menu bar, dialogs) dark or light like the
+    // page; empty where there is no window (browser mode).
+    std::function<void(bool dark)> set_dark_theme;
     // Opens an address with the desktop's default application.
     std::function<Result<void>(const std::string& url)> open_url;
 };

@@ -105,6 +105,13 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     }
     ShellHooks hooks;
     hooks.start_dragging = [state] { start_dragging(*state); };
+    hooks.set_dark_theme = [](bool dark) {
+        // GTK's own preference: the menu bar and the dialogs follow the page.
+        post_to_main([dark] {
+            if (GtkSettings* settings = gtk_settings_get_default())
+                g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+        });
+    };
     CommandThread* commands = state->commands;
     dispatch_call(parsed->call.cmd, parsed->call.args, CallContext{event_sink(state)}, hooks,
                   std::move(respond), [commands](std::function<void()> job) { commands->post(std::move(job)); });

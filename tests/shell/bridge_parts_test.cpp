@@ -254,5 +254,27 @@ TEST(Bridge, ShellCallsUnknownNamesAndSyncCommandsOnTheGivenExecutor) {
     EXPECT_EQ(sync_jobs, 1);
 }
 
+TEST(Bridge, SetThemeHandsTheChoiceToTheWindowAndRefusesAnythingButABoolean) {
+    std::vector<Reply> replies;
+    std::vector<bool> themes;
+    ShellHooks hooks;
+    hooks.set_dark_theme = [&](bool dark) { themes.push_back(dark); };
+    auto call = [&](const ShellHooks& with, const Json& args) {
+        dispatch_call("plugin:window|set_theme", args, CallContext{[](const std::string&, const Json&) {}}, with,
+                      [&](Reply r) { replies.push_back(std::move(r)); }, [](std::function<void()> job) { job(); });
+    };
+    call(hooks, Json{{"dark", true}});
+    call(hooks, Json{{"dark", false}});
+    call(hooks, Json{{"dark", "yes"}});
+    call(hooks, Json::object());
+    call(ShellHooks{}, Json{{"dark", true}});  // browser mode: nothing to theme
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(themes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(*replies[0], nullptr);
+    EXPECT_FALSE(replies[2].has_value());
+    EXPECT_EQ(replies[3].error(), "invalid args `dark` for command plugin:window|set_theme: expected a boolean");
+    EXPECT_EQ(*replies[4], nullptr);
+}
+
 }  // namespace
 }  // namespace pelmora::shell

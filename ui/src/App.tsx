@@ -192,6 +192,7 @@ export function App() {
           onOpenSettings={() => setShowSettings(true)}
           onSmartScan={actions.startSmartScan}
           onDiskExplorer={actions.openExplorer}
+          notice={tasks.homeNotice}
         />
       );
       break;
@@ -200,7 +201,7 @@ export function App() {
   return (
     <>
       <DragStrip />
-      {content}
+      <main className="app-main">{content}</main>
     </>
   );
 }

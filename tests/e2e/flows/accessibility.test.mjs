@@ -1,25 +1,12 @@
-// Every screen, in both themes, through axe-core: text contrast and the
-// names of controls. The walk goes the way a user does, from the access gate
-// and the agreement through a Smart Scan and its reviews to the explorer and
-// the settings.
+// Every screen, in both themes, through axe-core: every rule of the WCAG 2
+// A and AA sets and the best practices. The walk goes the way a user does,
+// from the access gate and the agreement through a Smart Scan and its
+// reviews to the explorer and the settings.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import { test } from 'node:test';
+import { axeFindings, axeProblems } from '../lib/axe.mjs';
 import { holdScans } from '../lib/explorer.mjs';
 import { openApp } from '../lib/harness.mjs';
-
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const RULES = [
-  'color-contrast',
-  'label',
-  'button-name',
-  'link-name',
-  'select-name',
-  'input-button-name',
-  'aria-input-field-name',
-  'aria-toggle-field-name',
-  'image-alt',
-];
 
 const KiB = 1024;
 const MiB = 1024 * 1024;
@@ -32,37 +19,14 @@ const FILES = {
 };
 const SETTINGS = JSON.stringify({ largeFiles: { minSize: { value: 2, unit: 'MB' } } });
 
-/** Runs the rules over the page as shown, in each theme; answers "screen/theme: rule: target" lines. */
+/** Everything axe finds is printed; what a screen must not have fails the test. */
 async function audit(page, screen) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
-  const found = [];
-  for (const theme of ['dark', 'light']) {
-    await page.evaluate((name) => document.documentElement.setAttribute('data-theme', name), theme);
-    // Colours in transition would be measured half way.
-    await page.evaluate(() =>
-      Promise.all(
-        document
-          .getAnimations()
-          .filter((animation) => animation instanceof CSSTransition)
-          .map((animation) => animation.finished.catch(() => null)),
-      ),
-    );
-    const result = await page.evaluate(
-      (rules) => window.axe.run(document, { runOnly: { type: 'rule', values: rules }, resultTypes: ['violations'] }),
-      RULES,
-    );
-    for (const violation of result.violations) {
-      for (const node of violation.nodes) {
-        const detail = violation.id === 'color-contrast' ? ` (${node.any[0]?.message ?? ''})` : '';
-        found.push(`${screen}/${theme}: ${violation.id}: ${node.target.join(' ')}${detail}`);
-      }
-    }
-  }
-  await page.evaluate(() => document.documentElement.setAttribute('data-theme', 'dark'));
-  return found;
+  const findings = await axeFindings(page, screen);
+  for (const finding of findings) console.log(`axe: ${finding.text}`);
+  return axeProblems(findings);
 }
 
-test('every screen passes the contrast and label checks in both themes', async (t) => {
+test('every screen passes axe-core in both themes', async (t) => {
   const { page, problems } = await openApp(t, { files: FILES, storage: { pelmora_settings: SETTINGS } });
   await page.emulateMedia({ reducedMotion: 'reduce' });
   const found = [];
@@ -78,6 +42,20 @@ test('every screen passes the contrast and label checks in both themes', async (
 
   await page.getByRole('heading', { name: 'Welcome to Pelmora' }).waitFor();
   found.push(...(await audit(page, 'agreement')));
+  // This build has no analytics key, so there is no sharing choice to offer.
+  assert.equal(await page.getByRole('checkbox').count(), 1);
+  // The licence: its text takes the focus and scrolls by keyboard; Escape closes it
+  // and the focus goes back to its link.
+  await page.getByRole('button', { name: 'License Agreement' }).click();
+  const text = page.getByRole('region', { name: 'License Agreement text' });
+  await text.waitFor();
+  assert.equal(await text.evaluate((element) => element === document.activeElement), true);
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction(() => document.querySelector('.firstrun-document-text')?.scrollTop > 0);
+  found.push(...(await audit(page, 'licence')));
+  await page.keyboard.press('Escape');
+  await page.getByRole('heading', { name: 'Welcome to Pelmora' }).waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'License Agreement');
   await page.getByRole('checkbox').first().check();
   await page.getByRole('button', { name: 'Get Started' }).click();
 

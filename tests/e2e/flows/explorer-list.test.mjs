@@ -2,6 +2,7 @@
 // the legend's colours against the tiles the real scan coloured.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { axeAudit } from '../lib/axe.mjs';
 import { crumbs } from '../lib/explorer.mjs';
 import { openApp, waitFor } from '../lib/harness.mjs';
 
@@ -53,9 +54,19 @@ test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, a
   await page.keyboard.press('Enter');
   assert.equal((await crumbs(page)).at(-1), 'Movies');
 
+  // Into Home Videos and back up: the folder just left keeps the focus.
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Enter');
+  await waitFor(async () => (await crumbs(page)).at(-1) === 'Home Videos', { what: 'the Home Videos level' });
+  await page.keyboard.press('Backspace');
+  await waitFor(async () => (await crumbs(page)).at(-1) === 'Movies', { what: 'the Movies level again' });
+  assert.equal(await focusedRow(page), 'Home Videos');
+
   await page.keyboard.press('Backspace');
   await waitFor(async () => (await crumbs(page)).length === 1, { what: 'the root level' });
   assert.deepEqual(await rowNames(page), ['Movies', 'Downloads', 'Documents']);
+  assert.equal(await focusedRow(page), 'Movies');
+  assert.deepEqual(await axeAudit(page, 'explorer-list'), []);
   assert.deepEqual(problems, []);
 });
 

@@ -65,11 +65,17 @@ test('the stored cache: counted, cleared while this run keeps its results, and k
   await page.locator('.treemap-panel g.slice').first().waitFor();
   await page.getByRole('button', { name: '← Back' }).click();
   await openSettings(page);
-  assert.equal(await row(page, 'Cached Scans').locator('.settings-row-description').innerText(), '1 cached scan(s)');
+  assert.equal(await row(page, 'Cached Scans').locator('.settings-row-description').innerText(), '1 cached scan');
 
   // Reset: defaults everywhere, the stored record gone, the agreement and the stored cache kept.
   await page.getByRole('button', { name: 'Light', exact: true }).click();
+  // Reset asks first; Cancel changes nothing.
   await page.getByRole('button', { name: 'Reset' }).click();
+  const question = page.getByRole('alertdialog', { name: 'Reset all settings?' });
+  await question.getByRole('button', { name: 'Cancel' }).click();
+  assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'light');
+  await page.getByRole('button', { name: 'Reset' }).click();
+  await question.getByRole('button', { name: 'Reset' }).click();
   await waitFor(async () => !(await storedKeys(page)).includes('pelmora_settings'), { what: 'the record removed' });
   assert.deepEqual(await storedKeys(page), ['pelmora_eula_accepted', 'pelmora_scan_cache']);
   assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'dark');

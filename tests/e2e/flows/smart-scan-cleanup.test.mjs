@@ -39,7 +39,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   // Junk keeps its preselected cache; duplicates keep the newest copy; one large file.
   await page.getByRole('button', { name: 'Start Review' }).click();
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
-  await page.getByRole('button', { name: 'All', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const removedCopy = await page
     .locator('.review-table-row')
@@ -57,7 +57,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await dialog.waitFor();
   const lines = await dialog.locator('li').allInnerTexts();
   assert.equal(lines.length, 3, lines.join('\n'));
-  assert.match(lines[0], /^\d+ junk items?, .+ — deleted permanently$/);
+  assert.match(lines[0], /^\d+ junk files?, .+ — deleted permanently$/);
   assert.equal(lines[1], '1 duplicate copy, 1.6 MB — moved to Trash');
   assert.equal(lines[2], '1 large file, 3.1 MB — moved to Trash');
   assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Cancel');
@@ -87,7 +87,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
 
   // Each screen shows its own section's result, and removed rows cannot be chosen again.
   await page.locator('[data-section="large-files"]').click();
-  await page.getByText('Moved 3.1 MB to the Trash (1 files)').waitFor();
+  await page.getByText('Moved 3.1 MB to the Trash (1 file)').waitFor();
   const movie = page.locator(`[data-path="${at('Videos/render.mov')}"]`);
   assert.equal(await movie.getByText('In Trash').count(), 1);
   assert.equal(await movie.getByRole('checkbox').count(), 0);
@@ -96,7 +96,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await page.getByRole('button', { name: '← Back' }).click();
 
   await page.locator('[data-section="junk"]').click();
-  await page.getByText(/^Cleaned up .+ \(\d+ items\)$/).waitFor();
+  await page.getByText(/^Cleaned up .+ \(\d+ items?\)$/).waitFor();
   assert.equal(await page.getByText(/Moved .* to the Trash/).count(), 0, 'the junk screen shows only the junk result');
   await page.getByRole('button', { name: '← Back' }).click();
 
@@ -147,7 +147,7 @@ test('a failed phase shows its error with Try again, and a second try shows its 
   assert.deepEqual(problems, []);
 });
 
-test('the running phase shows its own progress, and Cancel stops that scan and returns home', async (t) => {
+test('the running phase shows its own progress, and Cancel stops that scan and stays on the summary', async (t) => {
   const { page, problems } = await openApp(t, {
     files: FILES,
     env: XDG_UNSET,
@@ -173,15 +173,13 @@ test('the running phase shows its own progress, and Cancel stops that scan and r
 
   await page.getByRole('button', { name: 'Cancel', exact: true }).click();
   assert.deepEqual(JSON.parse((await cancelled).postData() ?? '{}'), { scanId });
-  await page.getByRole('button', { name: /Smart Scan/ }).waitFor();
-
-  // The scan's late answer changes nothing: still home, no error shown.
+  // The scan's own answer ends the run: what junk found stays, the phases
+  // that did not finish read "Scan cancelled", and no other scan starts.
   await waitFor(() => release);
-  const answered = page.waitForResponse('**/api/invoke/scan_duplicate_files');
   await release();
-  await answered;
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-  assert.equal(await page.getByRole('heading', { name: 'Smart Scan' }).count(), 0);
-  assert.equal(await page.getByRole('alert').count(), 0);
+  await page.getByRole('button', { name: 'Start Review' }).waitFor();
+  assert.equal(await page.getByRole('heading', { name: 'Smart Scan' }).count(), 1);
+  assert.match(await page.locator('[data-section="junk"]').innerText(), /across \d+ files?/);
+  assert.match(await page.locator('[data-section="large-files"]').innerText(), /Scan cancelled/);
   assert.deepEqual(problems, []);
 });

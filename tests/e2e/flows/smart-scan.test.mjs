@@ -85,7 +85,7 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   // Duplicates: keep the newest copy of every group.
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('heading', { name: 'Duplicate Groups' }).waitFor();
-  await page.getByRole('button', { name: 'All', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const checkedCopies = await page
     .locator('.review-table-row')
@@ -97,7 +97,7 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   // Large files: one of the two.
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
   await page.locator(`[data-path="${at('Movies/render.mov')}"]`).click();
-  await page.getByText('1 files selected').waitFor();
+  await page.getByText('1 file selected', { exact: true }).waitFor();
 
   await page.getByRole('button', { name: /Finish Review/ }).click();
   const clean = page.getByRole('button', { name: /^Clean / });

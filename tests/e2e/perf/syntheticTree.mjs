@@ -20,7 +20,8 @@ function color(path) {
   return COLORS.find(([fragment]) => lower.includes(fragment))?.[1] ?? '#525A6B';
 }
 
-function sizeText(bytes) {
+/** Sizes as the native side writes them: decimal units, two decimals. */
+export function sizeText(bytes) {
   const units = ['B', 'KB', 'MB', 'GB', 'TB'];
   let value = bytes;
   let unit = 0;

@@ -99,3 +99,13 @@ export async function startDragging(): Promise<void> {
   if (current().kind !== 'desktop') return;
   await invoke('plugin:window|start_dragging');
 }
+
+/** Dark or light menu bar and dialogs for the window; a browser tab has none. */
+export async function setWindowTheme(dark: boolean): Promise<void> {
+  if (current().kind !== 'desktop') return;
+  try {
+    await invoke('plugin:window|set_theme', { dark });
+  } catch (error) {
+    console.warn('Could not set the window theme:', error);
+  }
+}

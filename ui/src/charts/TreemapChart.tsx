@@ -33,16 +33,20 @@ export interface TreemapChartProps {
   view: TreemapView;
   /** A tile was clicked: its id. */
   onTileClick: (id: string) => void;
+  /** The pointer is over a tile (its id), or over none (null). */
+  onTileHover?: (id: string | null) => void;
 }
 
 interface GraphElement extends HTMLElement {
   on(event: string, handler: (event: unknown) => unknown): void;
 }
 
-export function TreemapChart({ view, onTileClick }: TreemapChartProps) {
+export function TreemapChart({ view, onTileClick, onTileHover }: TreemapChartProps) {
   const data = useMemo(() => [treemapTrace(view)], [view]);
   const clickRef = useRef(onTileClick);
   clickRef.current = onTileClick;
+  const hoverRef = useRef(onTileHover);
+  hoverRef.current = onTileHover;
 
   // Attached straight to the chart element once it exists; answering false
   // stops plotly's own zoom, since the level shown is ours to decide.
@@ -52,6 +56,9 @@ export function TreemapChart({ view, onTileClick }: TreemapChartProps) {
       if (id !== null) clickRef.current(id);
       return false;
     });
+    // The list beside the chart marks the entry under the pointer.
+    (element as GraphElement).on('plotly_hover', (event) => hoverRef.current?.(clickedId(event)));
+    (element as GraphElement).on('plotly_unhover', () => hoverRef.current?.(null));
     performance.mark(TREEMAP_DRAWN_MARK);
   }, []);
 

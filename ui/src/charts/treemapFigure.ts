@@ -1,12 +1,14 @@
 // The treemap's plotly figure: one trace from the parallel lists, a bare
 // layout, and a chart with no tool bar.
 import type { TreemapView } from '../explorer/treemapView';
+import { labelColourOn } from './labelColour';
 
 export const HOVER_TEMPLATE =
   '<b>%{customdata.name}</b><br>Size: %{customdata.size_formatted}<br>Path: %{customdata.display_path}<extra></extra>';
 
 /** The view's root is the level shown, so the chart's own level stays at its root. */
 export function treemapTrace(view: TreemapView) {
+  const labels = view.colors.map(labelColourOn);
   return {
     type: 'treemap',
     ids: view.ids,
@@ -19,7 +21,9 @@ export function treemapTrace(view: TreemapView) {
     sort: false,
     marker: { colors: view.colors, line: { width: 1, color: 'rgba(0, 0, 0, 0.3)' } },
     textinfo: 'label',
-    textfont: { color: '#FFFFFF', size: 12 },
+    textfont: { color: labels, size: 12 },
+    // The hover box takes the tile's colour, so its text follows the tile too.
+    hoverlabel: { font: { color: labels } },
     pathbar: { visible: false },
     hovertemplate: HOVER_TEMPLATE,
   };

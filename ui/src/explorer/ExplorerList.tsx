@@ -3,11 +3,16 @@
 // is the treemap's, so the treemap follows.
 import { Folder, File } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useWindowedRows } from '../widgets/useWindowedRows';
 import { formatCount } from '../review/text';
 import { listKeyAction, type ListRow } from './listView';
 
 export interface ExplorerListProps {
   rows: ListRow[];
+  /** The id of the level shown: coming back up, the folder just left is focused. */
+  levelId: string;
+  /** The entry whose tile is under the pointer. */
+  highlightId?: string | null;
   /** The level shown, named for the list's label. */
   levelName: string;
   onOpen: (row: ListRow) => void;
@@ -22,16 +27,21 @@ function itemsText(items: number | null): string {
   return items === 1 ? '1 item' : `${formatCount(items)} items`;
 }
 
-export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProps) {
+export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlightId = null }: ExplorerListProps) {
   const [focused, setFocused] = useState(0);
-  const list = useRef<HTMLDivElement>(null);
+  const windowed = useWindowedRows(rows.length, 46, rows);
+  const { showRow } = windowed;
+  const left = useRef(levelId);
 
-  // A new level starts at its largest entry.
-  useEffect(() => setFocused(0), [rows]);
-
+  // A new level starts at its largest entry; one level up, at the folder
+  // just left, so Backspace and Enter go back and forth.
   useEffect(() => {
-    list.current?.querySelector(`[data-row="${focused}"]`)?.scrollIntoView({ block: 'nearest' });
-  }, [focused, rows]);
+    const back = rows.findIndex((row) => row.id === left.current);
+    left.current = levelId;
+    setFocused(back >= 0 ? back : 0);
+  }, [rows, levelId]);
+
+  useEffect(() => showRow(focused), [focused, rows, showRow]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
@@ -49,21 +59,30 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
       className="explorer-list card"
       role="listbox"
       tabIndex={0}
-      ref={list}
+      ref={windowed.scrollRef}
+      onScroll={windowed.onScroll}
       aria-label={`Entries of ${levelName}, largest first`}
       aria-activedescendant={active ? `explorer-row-${focused}` : undefined}
       onKeyDown={onKeyDown}
     >
       {rows.length === 0 && <div className="explorer-list-empty muted">Nothing inside</div>}
-      {rows.map((row, index) => (
+      <div ref={windowed.startRef} style={{ height: windowed.window.before }} aria-hidden="true" />
+      {rows.slice(windowed.window.start, windowed.window.end).map((row, offset) => {
+        const index = windowed.window.start + offset;
+        return (
         <div
           key={row.id}
+          ref={windowed.rowRef(index)}
           id={`explorer-row-${index}`}
           data-row={index}
           data-path={row.path}
           role="option"
           aria-selected={index === focused}
-          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}`}
+          aria-setsize={rows.length}
+          aria-posinset={index + 1}
+          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${
+            row.id === highlightId ? ' hovered' : ''
+          }`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
@@ -79,7 +98,9 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
           </span>
           <span className="explorer-row-items muted">{itemsText(row.items)}</span>
         </div>
-      ))}
+        );
+      })}
+      <div style={{ height: windowed.window.after }} aria-hidden="true" />
     </div>
   );
 }

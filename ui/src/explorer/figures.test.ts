@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScanProgress } from '../types/records';
 import { demoExplorerResult } from '../services/demoData';
-import { LEGEND, legendColor, progressFigures, progressPercent, resultFigures, scanningPath } from './figures';
+import { chartDescription, LEGEND, legendColor, progressFigures, progressPercent, resultFigures, scanningPath } from './figures';
 
 const progress = (change: Partial<ScanProgress>): ScanProgress => ({
   current_folder: '/home/u/Movies',
@@ -51,5 +51,19 @@ describe('legend', () => {
     expect(colors.get('Documents')).toBe(legendColor('Documents'));
     expect(new Set(LEGEND.map((entry) => entry.color)).size).toBe(LEGEND.length);
     expect(legendColor('no such kind')).toBe(legendColor('Other'));
+  });
+});
+
+describe('chart description', () => {
+  const row = (name: string, sizeText: string) => ({ name, sizeText });
+  it.each([
+    [[], 'Treemap of Empty, 0 B. The list beside it names every entry.'],
+    [[row('Movies', '3 GB')], 'Treemap of Empty, 0 B: Movies 3 GB. The list beside it names every entry.'],
+    [
+      [row('a', '4 GB'), row('b', '3 GB'), row('c', '2 GB'), row('d', '1 GB'), row('e', '1 MB')],
+      'Treemap of Empty, 0 B: a 4 GB, b 3 GB, c 2 GB, and 2 more. The list beside it names every entry.',
+    ],
+  ])('names the largest entries of %j', (rows, text) => {
+    expect(chartDescription('Empty', '0 B', rows)).toBe(text);
   });
 });

@@ -1,5 +1,5 @@
 // Texts of the loading page and the legend.
-import { formatCount } from '../review/text';
+import { countOf } from '../review/text';
 import { formatSize } from '../services/sizes';
 import type { ExplorerResult, ScanProgress } from '../types/records';
 import { shortenScanningPath } from './shorten';
@@ -19,9 +19,9 @@ export function scanningPath(progress: ScanProgress): string {
 /** "1,523 folders", "•", "12,847 files", "•", "85.0 GB". */
 export function progressFigures(progress: ScanProgress): string[] {
   return [
-    `${formatCount(progress.folders_scanned)} folders`,
+    countOf(progress.folders_scanned, 'folder'),
     '•',
-    `${formatCount(progress.files_scanned)} files`,
+    countOf(progress.files_scanned, 'file'),
     '•',
     formatSize(progress.bytes_scanned),
   ];
@@ -30,9 +30,9 @@ export function progressFigures(progress: ScanProgress): string[] {
 /** "12,847 files", "•", "1,523 folders", "•", "85.0 GB". */
 export function resultFigures(result: ExplorerResult): string[] {
   return [
-    `${formatCount(result.total_files)} files`,
+    countOf(result.total_files, 'file'),
     '•',
-    `${formatCount(result.total_folders)} folders`,
+    countOf(result.total_folders, 'folder'),
     '•',
     formatSize(result.total_size),
   ];
@@ -59,4 +59,15 @@ export const LEGEND: ReadonlyArray<{ label: string; color: string }> = [
 /** The key's colour of a label, for sample data drawn like a real scan. */
 export function legendColor(label: string): string {
   return LEGEND.find((entry) => entry.label === label)?.color ?? LEGEND[LEGEND.length - 1]!.color;
+}
+
+/**
+ * What the treemap shows, for assistive technology: the level, its size and
+ * its largest entries; the list beside the chart names every entry.
+ */
+export function chartDescription(levelName: string, sizeText: string, rows: readonly { name: string; sizeText: string }[]): string {
+  const largest = rows.slice(0, 3).map((row) => `${row.name} ${row.sizeText}`);
+  const more = rows.length > 3 ? `, and ${rows.length - 3} more` : '';
+  const inside = largest.length > 0 ? `: ${largest.join(', ')}${more}` : '';
+  return `Treemap of ${levelName}, ${sizeText}${inside}. The list beside it names every entry.`;
 }

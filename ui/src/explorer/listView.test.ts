@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ExplorerResult, TreemapNode } from '../types/records';
-import { levelRows, listKeyAction, type ListRow } from './listView';
+import { levelRows, listKeyAction, rowOfTile, type ListRow } from './listView';
 import { buildTreemapInput } from './treemapInput';
 
 function node(path: string, size: number, children: TreemapNode[] | null = null): TreemapNode {
@@ -39,6 +39,19 @@ describe('levelRows', () => {
     expect(levelRows(input, '').map((row) => row.name)[0]).toBe('Movies');
     expect(levelRows(input, '/h/Empty')).toEqual([]);
     expect(levelRows(buildTreemapInput(null), '')).toEqual([]);
+  });
+});
+
+describe('rowOfTile', () => {
+  it.each([
+    ['/h', '/h/Movies/a.mov', '/h/Movies'],
+    ['/h', '/h/setup.iso', '/h/setup.iso'],
+    ['/h/Movies', '/h/Movies/b.mov', '/h/Movies/b.mov'],
+    ['/h', '/h', null],
+    ['/h/Movies', '/h/notes.txt', null],
+    ['/h', '/nowhere', null],
+  ])('at level %s, tile %s is the row %s', (level, tile, row) => {
+    expect(rowOfTile(input, level, tile)).toBe(row);
   });
 });
 

@@ -89,3 +89,18 @@ export function listKeyAction(key: string, focused: number, rows: readonly ListR
       return { kind: 'none' };
   }
 }
+
+/**
+ * The row of the level that holds a tile: the tile itself, or the entry of
+ * the level it lies inside; null for the level's own tile or one outside it.
+ */
+export function rowOfTile(input: TreemapInput, level: string, id: string): string | null {
+  const top = levelIndex(input, level);
+  let index = input.indexById.get(id);
+  while (index !== undefined && index >= 0) {
+    const parent = input.parentIndex[index]!;
+    if (parent === top) return input.ids[index]!;
+    index = parent;
+  }
+  return null;
+}

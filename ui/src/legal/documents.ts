@@ -16,7 +16,7 @@ export const LICENSE_AGREEMENT: LegalDocument = {
     '1. Licence',
     'You may install and use Pelmora on computers that you own or control, for your own purposes. You may not sell the software, remove its notices, or pass it off as your own work.',
     '2. What Pelmora does to your files',
-    'Pelmora scans your home folder and the volumes you choose, and lists junk files, duplicate copies and large files. It removes only what you select and confirm with "Clean". Removal is permanent: files are not moved to the Trash and cannot be restored by Pelmora. Docker items are removed with Docker\'s own prune commands, which can remove more than one image or container at a time.',
+    'Pelmora scans your home folder and the volumes you choose, and lists junk files, duplicate copies and large files. It removes only what you select and confirm with "Clean". Duplicate copies and large files are moved to the Trash by default, from where Pelmora\'s Undo or your file manager can restore them; with "Delete permanently" chosen under Settings, Cleaning, Deleted Files, they are removed for good instead. Junk is always removed permanently and cannot be restored, and emptying the Trash category empties your Trash for good. Docker items are removed with Docker\'s own prune commands, which can remove more than one image or container at a time.',
     'Pelmora refuses to remove system folders and home folders themselves, but it cannot know which of your own files matter to you. Check what you select, and keep backups of anything important before you clean.',
     '3. Your responsibility',
     'You decide what is removed. You are responsible for the files you select and for having the right to remove them.',

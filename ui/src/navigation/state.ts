@@ -96,6 +96,8 @@ export interface TaskState {
   selectedNode: NodeInfo | null;
   hoveredNode: NodeInfo | null;
   progress: ScanProgress | null;
+  /** A word for the home screen about what just ended there ("Scan cancelled"). */
+  homeNotice: string | null;
 }
 
 export function initialSmartScan(): SmartScanState {
@@ -149,6 +151,7 @@ export function initialTaskState(): TaskState {
     selectedNode: null,
     hoveredNode: null,
     progress: null,
+    homeNotice: null,
   };
 }
 

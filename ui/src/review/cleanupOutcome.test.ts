@@ -13,10 +13,23 @@ describe('cleanup confirmation', () => {
   }).smartScan;
 
   it.each([
-    ['trash', ['2 junk items, 1.5 KB — deleted permanently', '1 duplicate copy, 3.0 MB — moved to Trash', '1 large file, 2.0 GB — moved to Trash']],
-    ['permanent', ['2 junk items, 1.5 KB — deleted permanently', '1 duplicate copy, 3.0 MB — deleted permanently', '1 large file, 2.0 GB — deleted permanently']],
+    ['trash', ['2 junk files, 1.5 KB — deleted permanently', '1 duplicate copy, 3.0 MB — moved to Trash', '1 large file, 2.0 GB — moved to Trash']],
+    ['permanent', ['2 junk files, 1.5 KB — deleted permanently', '1 duplicate copy, 3.0 MB — deleted permanently', '1 large file, 2.0 GB — deleted permanently']],
   ] as const)('with Deleted files "%s" lists each section and its fate; junk never goes to the Trash', (setting, lines) => {
     expect(confirmationLines(scan, setting)).toEqual(lines);
+  });
+
+  it('counts junk in files, as its review does, and gives emptying the Trash a line of its own', () => {
+    const trash = category('trash', [junkItem('/h/.local/share/Trash/files/a', 800, 3), junkItem('/h/.local/share/Trash/files/b', 400, 1)]);
+    const caches = category('c', [junkItem('/j/a', 1000, 5), junkItem('/j/b', 500, 2)]);
+    const withTrash = { ...scan, junkResult: { categories: [caches, trash], total_size: 2700, total_files: 11 }, selectedDuplicates: [], selectedLargeFiles: [] };
+    expect(confirmationLines({ ...withTrash, selectedJunkCategories: ['c', 'trash'] }, 'trash')).toEqual([
+      '7 junk files, 1.5 KB — deleted permanently',
+      'Empty the Trash: 2 items, 1.2 KB — cannot be undone',
+    ]);
+    expect(confirmationLines({ ...withTrash, selectedJunkCategories: ['trash'] }, 'trash')).toEqual([
+      'Empty the Trash: 2 items, 1.2 KB — cannot be undone',
+    ]);
   });
 
   it('leaves out sections with nothing selected', () => {

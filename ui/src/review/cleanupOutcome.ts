@@ -4,10 +4,11 @@
 import { SECTIONS, type SectionName, type SmartScanState, type TaskState } from '../navigation/state';
 import type { DeletedFiles } from '../services/settings';
 import { formatSize } from '../services/sizes';
-import type { DeleteResult } from '../types/records';
+import type { DeleteResult, JunkItem } from '../types/records';
 import { cleanupPlan } from './cleanupPlan';
 import { smartScanFigures } from './figures';
-import { formatCount } from './text';
+import { selectedJunkItems } from './junkSelection';
+import { countOf, formatCount } from './text';
 
 /** Emptying caches into the Trash would free nothing: junk is always removed for good. */
 export function sendsToTrash(section: SectionName, deletedFiles: DeletedFiles): boolean {
@@ -15,21 +16,44 @@ export function sendsToTrash(section: SectionName, deletedFiles: DeletedFiles): 
 }
 
 const NOUNS: Record<SectionName, [string, string]> = {
-  junk: ['junk item', 'junk items'],
+  junk: ['junk file', 'junk files'],
   duplicates: ['duplicate copy', 'duplicate copies'],
   'large-files': ['large file', 'large files'],
 };
 
-/** One line per section with something selected: "2 duplicate copies, 3.0 MB — moved to Trash". */
+/** The junk category that stands for the user's own Trash. */
+export const TRASH_CATEGORY = 'trash';
+
+/**
+ * One line per section with something selected: "2 duplicate copies, 3.0 MB —
+ * moved to Trash". Junk counts files, as its review does; the Trash category
+ * has a line of its own, since it empties the user's Trash for good.
+ */
 export function confirmationLines(scan: SmartScanState, deletedFiles: DeletedFiles): string[] {
   const plan = cleanupPlan(scan);
   const figures = smartScanFigures(scan).sections;
-  return SECTIONS.filter((section) => plan[section].length > 0).map((section) => {
-    const count = plan[section].length;
-    const noun = NOUNS[section][count === 1 ? 0 : 1];
-    const fate = sendsToTrash(section, deletedFiles) ? 'moved to Trash' : 'deleted permanently';
-    return `${formatCount(count)} ${noun}, ${formatSize(figures[section].size)} — ${fate}`;
-  });
+  const trashItems = new Set(scan.junkResult?.categories.find((category) => category.id === TRASH_CATEGORY)?.items.map((item) => item.path));
+  const junk = selectedJunkItems(scan.junkResult, scan);
+  const emptied = junk.filter((item) => trashItems.has(item.path));
+  const total = (items: readonly JunkItem[], of: (item: JunkItem) => number) => items.reduce((sum, item) => sum + of(item), 0);
+  const line = (section: SectionName, count: number, size: number) =>
+    `${formatCount(count)} ${NOUNS[section][count === 1 ? 0 : 1]}, ${formatSize(size)} — ${
+      sendsToTrash(section, deletedFiles) ? 'moved to Trash' : 'deleted permanently'
+    }`;
+  const lines: string[] = [];
+  for (const section of SECTIONS) {
+    if (plan[section].length === 0) continue;
+    if (section !== 'junk') {
+      lines.push(line(section, plan[section].length, figures[section].size));
+      continue;
+    }
+    const rest = junk.filter((item) => !trashItems.has(item.path));
+    if (rest.length > 0) lines.push(line('junk', total(rest, (item) => item.file_count), total(rest, (item) => item.size)));
+    if (emptied.length > 0) {
+      lines.push(`Empty the Trash: ${countOf(emptied.length, 'item')}, ${formatSize(total(emptied, (item) => item.size))} — cannot be undone`);
+    }
+  }
+  return lines;
 }
 
 export interface PathOutcomes {

@@ -50,6 +50,12 @@ describe('junk selection', () => {
     expect(toggleCategory(caches, byItems)).toEqual(none);
   });
 
+  it('an empty category cannot be ticked; one ticked before still clears', () => {
+    const empty = category('empty', []);
+    expect(toggleCategory(empty, none)).toEqual(none);
+    expect(toggleCategory(empty, { selectedJunkCategories: ['empty'], selectedJunkItems: [] })).toEqual(none);
+  });
+
   it('asks before selecting an unsafe category only from nothing', () => {
     expect(needsConfirmation(mail, none)).toBe(true);
     const confirmed = toggleCategory(mail, none);

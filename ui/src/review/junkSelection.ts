@@ -38,6 +38,8 @@ export function toggleCategory(category: JunkCategory, selection: JunkSelection)
   if (categorySelection(category, selection) === 'full') {
     return { selectedJunkCategories: others, selectedJunkItems: items };
   }
+  // An empty category has nothing to select; one selected before still clears.
+  if (category.items.length === 0) return { selectedJunkCategories: others, selectedJunkItems: items };
   return { selectedJunkCategories: [...others, category.id], selectedJunkItems: items };
 }
 

@@ -60,3 +60,38 @@ describe('keep strategies', () => {
     expect(removesEveryCopy(pair, new Set(['/p/one']))).toBe(false);
   });
 });
+
+// Not a timing: a shared, busy machine needs room for work at this size.
+describe('keep strategies over 100,000 groups', { timeout: 60_000 }, () => {
+  // Two or three copies each, listed newest first so the order must be worked out.
+  const many = Array.from({ length: 100_000 }, (_, g) =>
+    group(
+      `g${g}`,
+      Array.from({ length: 2 + (g % 2) }, (_, c) => copy(`/d${c}/photo-${g}.jpg`, 1000 - c)),
+    ),
+  );
+  const files = many.reduce((sum, one) => sum + one.files.length, 0);
+
+  it('"Newest" on the list keeps exactly the newest copy of every group', () => {
+    const selected = applyListStrategy(many, 'newest');
+    expect(selected).toHaveLength(files - many.length);
+    const chosen = new Set(selected);
+    expect(chosen.has('/d0/photo-0.jpg')).toBe(false);
+    expect(chosen.has('/d1/photo-0.jpg')).toBe(true);
+    expect(chosen.has('/d2/photo-99999.jpg')).toBe(true);
+    expect(chosen.has('/d0/photo-99999.jpg')).toBe(false);
+    expect(listStrategy(many, chosen)).toBe('newest');
+  });
+
+  it('one group changed by hand turns the list to custom; its own strategy leaves the others alone', () => {
+    const selected = applyListStrategy(many, 'oldest');
+    const last = many[many.length - 1]!;
+    const changed = applyGroupStrategy(selected, last, 'newest');
+    expect(changed).toHaveLength(selected.length);
+    const chosen = new Set(changed);
+    expect(groupStrategy(last, chosen)).toBe('newest');
+    expect(groupStrategy(many[0]!, chosen)).toBe('oldest');
+    expect(listStrategy(many, chosen)).toBe('custom');
+    expect(applyListStrategy(many, 'all')).toEqual([]);
+  });
+});

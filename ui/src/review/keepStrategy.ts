@@ -14,27 +14,40 @@ export const STRATEGY_LABELS: Record<KeepStrategy, string> = {
   custom: 'Custom',
 };
 
+// A group's order is asked for on every drawing of its row and by every
+// strategy over the whole list: it is worked out once per group.
+const ORDER = new WeakMap<DuplicateGroup, readonly DuplicateFile[]>();
+
 /** Oldest first; copies created at the same moment keep their listed order. */
-export function filesByCreation(group: DuplicateGroup): DuplicateFile[] {
-  return [...group.files].sort((a, b) => a.created_timestamp - b.created_timestamp);
+export function filesByCreation(group: DuplicateGroup): readonly DuplicateFile[] {
+  let files = ORDER.get(group);
+  if (files === undefined) {
+    files = [...group.files].sort((a, b) => a.created_timestamp - b.created_timestamp);
+    ORDER.set(group, files);
+  }
+  return files;
 }
 
 export function groupStrategy(group: DuplicateGroup, selected: ReadonlySet<string>): KeepStrategy {
   const files = filesByCreation(group);
-  if (files.length < 2) return 'all';
-  const marks = files.map((file) => selected.has(file.path));
-  const last = marks.length - 1;
-  if (!marks[last] && marks.slice(0, last).every(Boolean)) return 'newest';
-  if (!marks[0] && marks.slice(1).every(Boolean)) return 'oldest';
-  if (marks.every((mark) => !mark)) return 'all';
-  return 'custom';
+  const count = files.length;
+  if (count < 2) return 'all';
+  let marked = 0;
+  for (const file of files) if (selected.has(file.path)) marked += 1;
+  if (marked === count - 1 && !selected.has(files[count - 1]!.path)) return 'newest';
+  if (marked === count - 1 && !selected.has(files[0]!.path)) return 'oldest';
+  return marked === 0 ? 'all' : 'custom';
 }
 
 /** The strategy every group shares, "custom" when they differ, "all" without groups. */
 export function listStrategy(groups: readonly DuplicateGroup[], selected: ReadonlySet<string>): KeepStrategy {
-  const strategies = new Set(groups.map((group) => groupStrategy(group, selected)));
-  if (strategies.size === 0) return 'all';
-  return strategies.size === 1 ? [...strategies][0]! : 'custom';
+  let shared: KeepStrategy | null = null;
+  for (const group of groups) {
+    const strategy = groupStrategy(group, selected);
+    if (shared === null) shared = strategy;
+    else if (strategy !== shared) return 'custom';
+  }
+  return shared ?? 'all';
 }
 
 /** The copies a strategy removes from one group. */
@@ -47,7 +60,14 @@ export function pathsToRemove(group: DuplicateGroup, strategy: AppliedStrategy):
 
 /** The whole selection, replaced by the strategy applied to every group. */
 export function applyListStrategy(groups: readonly DuplicateGroup[], strategy: AppliedStrategy): string[] {
-  return groups.flatMap((group) => pathsToRemove(group, strategy));
+  const paths: string[] = [];
+  if (strategy === 'all') return paths;
+  for (const group of groups) {
+    const files = filesByCreation(group);
+    const keep = strategy === 'newest' ? files.length - 1 : 0;
+    for (let index = 0; index < files.length; index += 1) if (index !== keep) paths.push(files[index]!.path);
+  }
+  return paths;
 }
 
 /** The selection with one group's choice redone; other groups untouched. */

@@ -32,6 +32,8 @@ describe('list selection', () => {
     ['ArrowUp', 3, 2],
     ['Home', 3, 0],
     ['End', 1, 4],
+    ['PageDown', 1, 4],
+    ['PageUp', 4, 0],
     ['a', 1, null],
   ] as const)('%s from row %i moves the focus to %s', (key, index, expected) => {
     expect(movedFocus(key, index, rows.length)).toBe(expected);

@@ -32,6 +32,8 @@ export function selectRange(
   return selected.includes(anchor) ? selectAll(selected, span, removed) : selectNone(selected, span);
 }
 
+const PAGE = 10;
+
 /** The row the focus moves to for a key, or null for keys that do not move it. */
 export function movedFocus(key: string, index: number, count: number): number | null {
   if (count === 0) return null;
@@ -40,6 +42,10 @@ export function movedFocus(key: string, index: number, count: number): number | 
       return Math.min(index + 1, count - 1);
     case 'ArrowUp':
       return Math.max(index - 1, 0);
+    case 'PageDown':
+      return Math.min(index + PAGE, count - 1);
+    case 'PageUp':
+      return Math.max(index - PAGE, 0);
     case 'Home':
       return 0;
     case 'End':

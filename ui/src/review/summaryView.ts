@@ -8,7 +8,7 @@ import { trashedPaths } from './cleanupOutcome';
 import { smartScanFigures, type SmartScanFigures } from './figures';
 import { canRetryPhase, isSectionScanning, isSectionWaiting } from './navigation';
 import { progressView, type ProgressView } from './scanProgress';
-import { failureLines, formatCount, megabytesLabel } from './text';
+import { countOf, failureLines, formatCount, megabytesLabel } from './text';
 import { unreadableNotice } from './unreadableNotice';
 
 export const SECTION_INFO: Record<SectionName, { title: string; color: string }> = {
@@ -51,7 +51,7 @@ export function heroView(state: TaskState, figures: SmartScanFigures): Hero {
     return {
       kind: 'cleaned',
       text: `${formatSize(freed)} cleaned!`,
-      failures: failures > 0 ? `${formatCount(failures)} items failed` : null,
+      failures: failures > 0 ? `${countOf(failures, 'item')} failed` : null,
       trash:
         trashed > 0
           ? `${formatCount(trashed)} ${trashed === 1 ? 'item was' : 'items were'} moved to the Trash: the space is freed when the Trash is emptied.`
@@ -144,13 +144,13 @@ export interface SectionRow {
 function foundText(section: SectionName, state: TaskState, largeMinSize: unknown): string {
   const scan = state.smartScan;
   if (section === 'junk') {
-    return `${formatSize(scan.junkResult?.total_size ?? 0)} across ${formatCount(scan.junkResult?.total_files ?? 0)} files`;
+    return `${formatSize(scan.junkResult?.total_size ?? 0)} across ${countOf(scan.junkResult?.total_files ?? 0, 'file')}`;
   }
   if (section === 'duplicates') {
     const result = scan.duplicatesResult;
-    return `${formatSize(result?.total_wasted_space ?? 0)} wasted by ${formatCount(result?.total_duplicates ?? 0)} files`;
+    return `${formatSize(result?.total_wasted_space ?? 0)} wasted by ${countOf(result?.total_duplicates ?? 0, 'file')}`;
   }
-  return `${formatCount(scan.largeFilesResult?.total_count ?? 0)} files over ${largeFilesThreshold(scan, largeMinSize)}`;
+  return `${countOf(scan.largeFilesResult?.total_count ?? 0, 'file')} over ${largeFilesThreshold(scan, largeMinSize)}`;
 }
 
 /** A section whose every move to the Trash was undone reads "Restored" instead of a figure. */

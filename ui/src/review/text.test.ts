@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { failureLines, fileCount, isIconUrl, isPreviewable } from './text';
+import { countOf, createdTexts, entryLabel, failureLines, fileCount, isIconUrl, isPreviewable } from './text';
 
 describe('review texts', () => {
   it('lists at most ten failures and counts the rest', () => {
@@ -34,5 +34,30 @@ describe('review texts', () => {
     ['📄', false],
   ])('%s is a picture address: %s', (icon, expected) => {
     expect(isIconUrl(icon)).toBe(expected);
+  });
+
+  it('counts with the singular for one and a given plural', () => {
+    expect(countOf(1, 'copy', 'copies')).toBe('1 copy');
+    expect(countOf(2300, 'copy', 'copies')).toBe('2,300 copies');
+    expect(countOf(0, 'group')).toBe('0 groups');
+  });
+
+  it('names a copy by its folder, so two copies never share a name', () => {
+    expect(entryLabel('Delete', 'IMG.jpg', '/home/a/Photos/IMG.jpg')).toBe('Delete IMG.jpg in /home/a/Photos');
+    expect(entryLabel('Delete', 'IMG.jpg', '/IMG.jpg')).toBe('Delete IMG.jpg in /');
+  });
+
+  it('shows the time of day only where creation days tie', () => {
+    const at = (created: string, created_timestamp: number) => ({ created, created_timestamp });
+    // 2024-03-11 08:00:05 and 17:30:00 UTC, then a copy of another day.
+    expect(createdTexts([at('2024-03-11', 1710144005), at('2024-03-11', 1710178200), at('2024-03-12', 1710230400)])).toEqual([
+      { day: '2024-03-11', time: '08:00:05 UTC' },
+      { day: '2024-03-11', time: '17:30:00 UTC' },
+      { day: '2024-03-12', time: null },
+    ]);
+    expect(createdTexts([at('Unknown', 0), at('Unknown', 0)])).toEqual([
+      { day: 'Unknown', time: null },
+      { day: 'Unknown', time: null },
+    ]);
   });
 });

@@ -36,3 +36,35 @@ export function megabytesLabel(megabytes: number): string {
   if (megabytes < 1024) return `${megabytes} MB`;
   return `${Math.round((megabytes / 1024) * 100) / 100} GB`;
 }
+
+/** "1 item", "2 items": a count with the noun it counts. */
+export function countOf(count: number, one: string, many = `${one}s`): string {
+  return `${formatCount(count)} ${count === 1 ? one : many}`;
+}
+
+/**
+ * The name of a row's control for assistive technology: copies share their
+ * file name, so the folder says which one ("Delete IMG_1.jpg in /a/Photos").
+ */
+export function entryLabel(verb: string, name: string, path: string): string {
+  const slash = path.lastIndexOf('/');
+  const folder = slash > 0 ? path.slice(0, slash) : '/';
+  return `${verb} ${name} in ${folder}`;
+}
+
+/**
+ * The "Created" texts of a group's copies, oldest first: the day, and where
+ * two copies show the same day, each one's time of day as well (in UTC, as
+ * the day is), so the user can tell which one "Newest" keeps.
+ */
+export function createdTexts(
+  files: readonly { created: string; created_timestamp: number }[],
+): Array<{ day: string; time: string | null }> {
+  const days = files.map((file) => file.created);
+  const tied = new Set(days.filter((day, index) => days.indexOf(day) !== index));
+  return files.map((file) => {
+    const known = Number.isFinite(file.created_timestamp) && file.created_timestamp > 0;
+    if (!tied.has(file.created) || !known) return { day: file.created, time: null };
+    return { day: file.created, time: `${new Date(file.created_timestamp * 1000).toISOString().slice(11, 19)} UTC` };
+  });
+}

@@ -5,9 +5,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { isBrowserMode } from '../bridge';
 import { TreemapChart } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
-import { LEGEND, resultFigures } from '../explorer/figures';
+import { chartDescription, LEGEND, resultFigures } from '../explorer/figures';
 import { ExplorerList } from '../explorer/ExplorerList';
-import { levelRows, type ListRow } from '../explorer/listView';
+import { levelRows, rowOfTile, type ListRow } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
 import { tileIndex, treemapView } from '../explorer/treemapView';
@@ -184,6 +184,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
   const view = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
   const rows = useMemo(() => levelRows(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const [hoveredTile, setHoveredTile] = useState<string | null>(null);
 
   const clickNode = (node: NodeInfo) => {
     const selected = tasks.selectedPath;
@@ -289,11 +290,22 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
           </div>
 
           <div className="explorer-body">
-            <div className="treemap-panel card">
-              {result && <TreemapChart view={view} onTileClick={clickTile} />}
+            <div
+              className="treemap-panel card"
+              role="img"
+              aria-label={chartDescription(crumbs[crumbs.length - 1]!.name, formatSize(view.values[0] ?? 0), rows)}
+            >
+              {result && <TreemapChart view={view} onTileClick={clickTile} onTileHover={setHoveredTile} />}
             </div>
             {result && (
-              <ExplorerList rows={rows} levelName={crumbs[crumbs.length - 1]!.name} onOpen={openRow} onUp={goUp} />
+              <ExplorerList
+                rows={rows}
+                levelId={tasks.selectedPath}
+                highlightId={hoveredTile === null ? null : rowOfTile(input, tasks.selectedPath, hoveredTile)}
+                levelName={crumbs[crumbs.length - 1]!.name}
+                onOpen={openRow}
+                onUp={goUp}
+              />
             )}
           </div>
         </>

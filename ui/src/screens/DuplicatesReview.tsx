@@ -1,5 +1,5 @@
 import { Files, Info, Star, TriangleExclamationPoint } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { errorText, readPicture, releasePicture } from '../bridge';
 import type { TaskState } from '../navigation/state';
 import { duplicatesFigure } from '../review/figures';
@@ -15,11 +15,11 @@ import {
   type AppliedStrategy,
 } from '../review/keepStrategy';
 import { changeScan } from '../review/navigation';
-import { selectRange } from '../review/listSelection';
+import { movedFocus, selectRange } from '../review/listSelection';
 import { distinguishingPaths } from '../review/pathDisplay';
 import { createPreviewLoader, type PreviewLoader } from '../review/previewLoader';
 import { entryFate, remainingGroup, type EntryFate } from '../review/removedEntries';
-import { formatCount, isIconUrl, isPreviewable } from '../review/text';
+import { countOf, createdTexts, entryLabel, formatCount, isIconUrl, isPreviewable } from '../review/text';
 import { DEMO_HOME } from '../services/demoData';
 import { duplicatesExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
@@ -37,6 +37,7 @@ import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 import { useListKeys } from '../widgets/useListKeys';
+import { useWindowedRows } from '../widgets/useWindowedRows';
 
 export interface DuplicatesReviewProps {
   tasks: TaskState;
@@ -71,7 +72,13 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
     [actions],
   );
 
-  const figure = duplicatesFigure(result, scan.selectedDuplicates);
+  // Over every group: worked out when the selection changes, not on each drawing.
+  const figure = useMemo(() => duplicatesFigure(result, scan.selectedDuplicates), [result, scan.selectedDuplicates]);
+  const listChoice = useMemo(() => listStrategy(remaining, selected), [remaining, selected]);
+  const activate = useCallback(
+    (id: string) => actions.update((s) => (s.activeDuplicateGroup === id ? s : { ...s, activeDuplicateGroup: id })),
+    [actions],
+  );
 
   return (
     <ReviewFrame
@@ -116,55 +123,22 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                 <div>
                   <h2>Duplicate Groups</h2>
                   <div className="review-panel-sub">
-                    {formatCount(result?.total_groups ?? 0)} groups • {formatSize(result?.total_wasted_space ?? 0)} wasted
+                    {countOf(result?.total_groups ?? 0, 'group')} • {formatSize(result?.total_wasted_space ?? 0)} wasted
                   </div>
                 </div>
                 <KeepSelector
-                  strategy={listStrategy(remaining, selected)}
+                  strategy={listChoice}
                   onChoose={(choice) => changeSelection(() => applyListStrategy(remaining, choice))}
                 />
                 <ExportButton what="duplicates" list={() => duplicatesExport(groups)} />
               </div>
-              <div className="review-list">
-                {groups.map((group, index) => {
-                  const first = group.files[0];
-                  const left = remaining[index] ?? group;
-                  const isActive = group.id === active?.id;
-                  const marked = group.files.some((file) => selected.has(file.path));
-                  return (
-                    <div
-                      key={group.id}
-                      className={`review-row${isActive ? ' review-row-active' : ''}${marked ? ' review-row-marked' : ''}`}
-                      role="button"
-                      tabIndex={0}
-                      aria-current={isActive || undefined}
-                      data-group={group.id}
-                      onClick={() => actions.update((s) => ({ ...s, activeDuplicateGroup: group.id }))}
-                      onKeyDown={(event) => {
-                        if (event.key === 'Enter') actions.update((s) => ({ ...s, activeDuplicateGroup: group.id }));
-                      }}
-                    >
-                      {first && isIconUrl(first.icon) ? (
-                        <FileIcon icon={first.icon} isPicture />
-                      ) : (
-                        <Files size={22} className="review-item-file" aria-hidden="true" />
-                      )}
-                      <span className="review-row-text">
-                        <span className="review-row-name" title={group.preview_name}>
-                          <span className="review-item-name-text">{group.preview_name}</span>
-                        </span>
-                        <span className="review-row-sub">
-                          {group.file_count} copies • {formatSize(group.size)} each
-                        </span>
-                      </span>
-                      <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
-                      <span className="review-chevron" aria-hidden="true">
-                        ›
-                      </span>
-                    </div>
-                  );
-                })}
-              </div>
+              <GroupList
+                groups={groups}
+                remaining={remaining}
+                selected={selected}
+                activeId={active?.id ?? null}
+                onActivate={activate}
+              />
             </section>
             <section className="review-panel" aria-label="Group details">
               {active ? (
@@ -194,6 +168,88 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
   );
 }
 
+interface GroupListProps {
+  groups: readonly DuplicateGroup[];
+  /** The groups as the keep strategies see them (removed copies left out). */
+  remaining: readonly DuplicateGroup[];
+  selected: ReadonlySet<string>;
+  activeId: string | null;
+  onActivate: (id: string) => void;
+}
+
+/**
+ * The groups, drawn only where in view: one tab stop, the arrow keys move
+ * through the groups and the details follow the focus.
+ */
+function GroupList({ groups, remaining, selected, activeId, onActivate }: GroupListProps) {
+  const rows = useWindowedRows(groups.length, 64, groups);
+  const activeIndex = useMemo(() => Math.max(0, groups.findIndex((group) => group.id === activeId)), [groups, activeId]);
+  const { start, end, before, after } = rows.window;
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const next = movedFocus(event.key, activeIndex, groups.length);
+    if (next === null) return;
+    event.preventDefault();
+    const group = groups[next];
+    if (group) onActivate(group.id);
+    rows.focusRow(next);
+  };
+
+  return (
+    <div
+      className="review-list"
+      role="listbox"
+      aria-label="Duplicate groups"
+      ref={rows.scrollRef}
+      onScroll={rows.onScroll}
+      onKeyDown={onKeyDown}
+    >
+      <div ref={rows.startRef} style={{ height: before }} aria-hidden="true" />
+      {groups.slice(start, end).map((group, offset) => {
+        const index = start + offset;
+        const first = group.files[0];
+        const left = remaining[index] ?? group;
+        const isActive = group.id === activeId;
+        const marked = group.files.some((file) => selected.has(file.path));
+        return (
+          <div
+            key={group.id}
+            ref={rows.rowRef(index)}
+            className={`review-row${isActive ? ' review-row-active' : ''}${marked ? ' review-row-marked' : ''}`}
+            role="option"
+            aria-selected={isActive}
+            aria-setsize={groups.length}
+            aria-posinset={index + 1}
+            tabIndex={index === activeIndex ? 0 : -1}
+            data-group={group.id}
+            onClick={() => onActivate(group.id)}
+          >
+            {first && isIconUrl(first.icon) ? (
+              <FileIcon icon={first.icon} isPicture />
+            ) : (
+              <Files size={22} className="review-item-file" aria-hidden="true" />
+            )}
+            <span className="review-row-text">
+              <span className="review-row-name" title={group.preview_name}>
+                <span className="review-item-name-text">{group.preview_name}</span>
+              </span>
+              <span className="review-row-sub">
+                {countOf(group.file_count, 'copy', 'copies')} • {formatSize(group.size)} each
+              </span>
+            </span>
+            <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
+            <span className="review-chevron" aria-hidden="true">
+              ›
+            </span>
+          </div>
+        );
+      })}
+      <div style={{ height: after }} aria-hidden="true" />
+    </div>
+  );
+}
+
 interface GroupDetailProps {
   group: DuplicateGroup;
   selected: ReadonlySet<string>;
@@ -206,13 +262,19 @@ interface GroupDetailProps {
 
 function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, onChange }: GroupDetailProps) {
   const files = filesByCreation(group);
-  const paths = files.map((file) => file.path);
-  const shown = distinguishingPaths(paths);
+  const paths = useMemo(() => files.map((file) => file.path), [files]);
+  const shown = useMemo(() => distinguishingPaths(paths), [paths]);
+  const created = useMemo(() => createdTexts(files), [files]);
   const removed = new Set(paths.filter((path) => fateOf(path).kind === 'removed'));
-  const rowKeys = useListKeys(paths, onToggle, (anchor, target) =>
-    onChange((current) => selectRange(current, paths, anchor, target, removed)),
+  const rows = useWindowedRows(files.length, 56, files);
+  const rowKeys = useListKeys(
+    paths,
+    onToggle,
+    (anchor, target) => onChange((current) => selectRange(current, paths, anchor, target, removed)),
+    rows.focusRow,
   );
   const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
+  const { start, end, before, after } = rows.window;
   return (
     <>
       <ImagePreview group={group} loader={previews} />
@@ -221,7 +283,7 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
           <h2 title={group.preview_name}>{group.preview_name}</h2>
           <div className="review-detail-meta">
             <span className="ui-badge ui-badge-accent">{formatSize(group.size)}</span>
-            <span>{group.file_count} copies</span>
+            <span>{countOf(group.file_count, 'copy', 'copies')}</span>
           </div>
         </div>
         <KeepSelector strategy={groupStrategy(left, selected)} onChoose={onChoose} />
@@ -232,29 +294,39 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
           Every copy is selected: none of them will be kept.
         </div>
       )}
-      <div className="review-table">
-        <div className="review-table-head duplicates-grid">
+      <div
+        className="review-table"
+        role="list"
+        aria-label={`Copies of ${group.preview_name}`}
+        ref={rows.scrollRef}
+        onScroll={rows.onScroll}
+      >
+        <div className="review-table-head duplicates-grid" aria-hidden="true">
           <span>Delete</span>
           <span>File</span>
           <span>Created</span>
           <span />
         </div>
-        {files.map((file, index) => {
+        <div ref={rows.startRef} style={{ height: before }} aria-hidden="true" />
+        {files.slice(start, end).map((file, offset) => {
+          const index = start + offset;
           const isSelected = selected.has(file.path);
           const fate = fateOf(file.path);
           const badge = files.length > 1 ? (index === files.length - 1 ? 'Newest' : index === 0 ? 'Oldest' : null) : null;
           return (
             <div
               key={file.path}
+              ref={rows.rowRef(index)}
               className={`review-table-row duplicates-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
               data-path={file.path}
               {...rowKeys(file.path, index)}
             >
               <EntryCheckbox
                 fate={fate}
-                label={`Delete ${file.name}`}
+                label={entryLabel('Delete', file.name, file.path)}
                 checked={isSelected}
                 onToggle={() => onToggle(file.path)}
+                tabIndex={-1}
               />
               <div className="review-item" style={{ padding: 0, cursor: 'inherit' }}>
                 <FileIcon icon={file.icon} isPicture={isIconUrl(file.icon)} />
@@ -270,11 +342,15 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
                   <EntryFailure fate={fate} />
                 </div>
               </div>
-              <span className="review-cell-muted">{file.created}</span>
-              <RevealButton path={file.path} log={log} />
+              <span className="review-cell-muted">
+                {created[index]?.day}
+                {created[index]?.time && <span className="review-cell-time">{created[index]!.time}</span>}
+              </span>
+              <RevealButton path={file.path} log={log} tabIndex={-1} />
             </div>
           );
         })}
+        <div style={{ height: after }} aria-hidden="true" />
       </div>
     </>
   );

@@ -31,6 +31,7 @@ export function ExplorerLoadingPage({ progress, onCancel }: ExplorerLoadingPageP
           <div
             className="progress-track"
             role="progressbar"
+            aria-label="Scan progress"
             aria-valuemin={0}
             aria-valuemax={100}
             aria-valuenow={Math.round(percent)}

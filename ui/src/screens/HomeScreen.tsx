@@ -11,11 +11,13 @@ export interface HomeScreenProps {
   onOpenSettings: () => void;
   onSmartScan: () => void;
   onDiskExplorer: () => void;
+  /** What just ended here, such as "Scan cancelled". */
+  notice?: string | null;
 }
 
 const log = createLogger('HomePage');
 
-export function HomeScreen({ onOpenSettings, onSmartScan, onDiskExplorer }: HomeScreenProps) {
+export function HomeScreen({ onOpenSettings, onSmartScan, onDiskExplorer, notice = null }: HomeScreenProps) {
   useFirstDisplay(() => log.info('Home page viewed'));
 
   return (
@@ -27,6 +29,11 @@ export function HomeScreen({ onOpenSettings, onSmartScan, onDiskExplorer }: Home
 
       <div className="home-content">
         <Logo size={76} />
+        {notice && (
+          <p className="home-notice" role="status">
+            {notice}
+          </p>
+        )}
         <h1 className="home-headline">
           Free Up <span className="home-orange">Gigabytes</span>
           <br />

@@ -1,8 +1,8 @@
 import { File, Folder, TriangleExclamationPoint } from 'lucide-react';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState, type KeyboardEvent } from 'react';
 import type { TaskState } from '../navigation/state';
 import { junkFigure } from '../review/figures';
-import { selectNone, selectRange } from '../review/listSelection';
+import { movedFocus, selectNone, selectRange } from '../review/listSelection';
 import {
   categorySelection,
   changeItems,
@@ -14,7 +14,7 @@ import {
 } from '../review/junkSelection';
 import { changeScan } from '../review/navigation';
 import { entryFate, remainingCategory, type EntryFate } from '../review/removedEntries';
-import { fileCount, formatCount } from '../review/text';
+import { entryLabel, fileCount, formatCount } from '../review/text';
 import { junkExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
@@ -29,6 +29,7 @@ import { ExportButton } from '../widgets/ExportButton';
 import { ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 import { useListKeys } from '../widgets/useListKeys';
+import { useWindowedRows } from '../widgets/useWindowedRows';
 
 export interface JunkReviewProps {
   tasks: TaskState;
@@ -83,6 +84,20 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
 
   const figure = junkFigure(scan);
 
+  const activeIndex = Math.max(0, categories.findIndex((category) => category.id === active?.id));
+  const activateCategory = (id: string) => actions.update((s) => (s.activeJunkCategory === id ? s : { ...s, activeJunkCategory: id }));
+  // One tab stop for the categories; the arrows move through them and the
+  // items shown follow.
+  const onCategoryKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const next = movedFocus(event.key, activeIndex, categories.length);
+    const category = next === null ? undefined : categories[next];
+    if (!category) return;
+    event.preventDefault();
+    activateCategory(category.id);
+    event.currentTarget.querySelector<HTMLElement>(`[data-category="${CSS.escape(category.id)}"]`)?.focus();
+  };
+
   return (
     <ReviewFrame
       section="junk"
@@ -107,8 +122,8 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
             </h2>
             <ExportButton what="junk" list={() => junkExport(categories)} />
           </div>
-          <div className="review-list">
-            {categories.map((category) => {
+          <div className="review-list" role="list" aria-label="Junk categories" onKeyDown={onCategoryKey}>
+            {categories.map((category, index) => {
               const state = categorySelection(remainingCategory(category, removed), scan);
               const isActive = category.id === active?.id;
               // A category whose every item went is shown as removed as a whole.
@@ -120,13 +135,17 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
                 <div
                   key={category.id}
                   className={`review-row${isActive ? ' review-row-active' : ''}${fateClass(fate)}`}
-                  role="button"
-                  tabIndex={0}
+                  role="listitem"
+                  tabIndex={index === activeIndex ? 0 : -1}
                   aria-current={isActive || undefined}
                   data-category={category.id}
-                  onClick={() => actions.update((s) => ({ ...s, activeJunkCategory: category.id }))}
+                  onClick={() => activateCategory(category.id)}
                   onKeyDown={(event) => {
-                    if (event.key === 'Enter') actions.update((s) => ({ ...s, activeJunkCategory: category.id }));
+                    if (event.target !== event.currentTarget) return;
+                    if (event.key === 'Enter') activateCategory(category.id);
+                    else if (event.key === ' ' && category.items.length > 0 && fate.kind !== 'removed') requestCategoryToggle(category);
+                    else return;
+                    event.preventDefault();
                   }}
                 >
                   <EntryCheckbox
@@ -134,7 +153,9 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
                     label={`Select ${category.name}`}
                     checked={state === 'full'}
                     partial={state === 'partial'}
+                    disabled={category.items.length === 0}
                     onToggle={() => requestCategoryToggle(category)}
+                    tabIndex={-1}
                   />
                   <span className="ui-emoji" aria-hidden="true">
                     {category.icon}
@@ -214,11 +235,15 @@ function CategoryDetail({ category, scan, removed, changeSelection, onSelectAll 
   const remaining = remainingCategory(category, removed);
   const toggle = (path: string) => changeSelection((current) => toggleItem(remaining, path, current));
   const paths = category.items.map((item) => item.path);
-  const rowKeys = useListKeys(paths, toggle, (anchor, target) =>
-    changeSelection((current) =>
-      changeItems(remaining, current, (items) => selectRange(items, paths, anchor, target, removed)),
-    ),
+  const rows = useWindowedRows(paths.length, 52, category.items);
+  const rowKeys = useListKeys(
+    paths,
+    toggle,
+    (anchor, target) =>
+      changeSelection((current) => changeItems(remaining, current, (items) => selectRange(items, paths, anchor, target, removed))),
+    rows.focusRow,
   );
+  const { start, end, before, after } = rows.window;
   const selectNoItems = () => changeSelection((current) => changeItems(remaining, current, (items) => selectNone(items, paths)));
   return (
     <>
@@ -258,17 +283,32 @@ function CategoryDetail({ category, scan, removed, changeSelection, onSelectAll 
           No items found in this category
         </div>
       ) : (
-        <div className="review-list">
-          {category.items.map((item, index) => {
+        <div
+          className="review-list"
+          role="list"
+          aria-label={`Items of ${category.name}`}
+          ref={rows.scrollRef}
+          onScroll={rows.onScroll}
+        >
+          <div ref={rows.startRef} style={{ height: before }} aria-hidden="true" />
+          {category.items.slice(start, end).map((item, offset) => {
+            const index = start + offset;
             // Junk is never moved to the Trash.
             const fate = entryFate(scan, NOTHING_TRASHED, item.path);
             return (
-            <div key={item.path} className={`review-item${fateClass(fate)}`} data-path={item.path} {...rowKeys(item.path, index)}>
+            <div
+              key={item.path}
+              ref={rows.rowRef(index)}
+              className={`review-item${fateClass(fate)}`}
+              data-path={item.path}
+              {...rowKeys(item.path, index)}
+            >
               <EntryCheckbox
                 fate={fate}
-                label={`Select ${item.name}`}
+                label={entryLabel('Select', item.name, item.path)}
                 checked={isItemSelected(remaining, item, scan)}
                 onToggle={() => toggle(item.path)}
+                tabIndex={-1}
               />
               {item.is_directory ? (
                 <Folder size={18} className="review-item-folder" aria-hidden="true" />
@@ -289,6 +329,7 @@ function CategoryDetail({ category, scan, removed, changeSelection, onSelectAll 
             </div>
             );
           })}
+          <div style={{ height: after }} aria-hidden="true" />
         </div>
       )}
     </>

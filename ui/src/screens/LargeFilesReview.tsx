@@ -8,7 +8,7 @@ import { changeScan } from '../review/navigation';
 import { selectAll, selectNone, selectRange } from '../review/listSelection';
 import { entryFate } from '../review/removedEntries';
 import { largeFilesThreshold } from '../review/summaryView';
-import { formatCount } from '../review/text';
+import { entryLabel, formatCount } from '../review/text';
 import { largeFilesExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
@@ -23,6 +23,7 @@ import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
 import { useListKeys } from '../widgets/useListKeys';
+import { useWindowedRows } from '../widgets/useWindowedRows';
 
 export interface LargeFilesReviewProps {
   tasks: TaskState;
@@ -55,11 +56,16 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
   const removed = useMemo(() => new Set(scan.removed), [scan.removed]);
   const changeFiles = (change: (selected: string[]) => string[]) =>
     actions.update(changeScan((latest) => ({ selectedLargeFiles: change(latest.selectedLargeFiles) })));
-  const rowKeys = useListKeys(paths, toggle, (anchor, target) =>
-    changeFiles((current) => selectRange(current, paths, anchor, target, removed)),
+  const rows = useWindowedRows(files.length, 52, files);
+  const rowKeys = useListKeys(
+    paths,
+    toggle,
+    (anchor, target) => changeFiles((current) => selectRange(current, paths, anchor, target, removed)),
+    rows.focusRow,
   );
+  const { start, end, before, after } = rows.window;
 
-  const figure = largeFilesFigure(result, scan.selectedLargeFiles);
+  const figure = useMemo(() => largeFilesFigure(result, scan.selectedLargeFiles), [result, scan.selectedLargeFiles]);
 
   return (
     <ReviewFrame
@@ -80,7 +86,7 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
       <section className="review-panel" style={{ flex: 1 }} aria-label="Large files">
         <div className="review-toolbar">
           <span className="review-toolbar-figure">
-            <strong>{formatCount(result?.total_count ?? 0)}</strong> files
+            <strong>{formatCount(result?.total_count ?? 0)}</strong> {(result?.total_count ?? 0) === 1 ? 'file' : 'files'}
           </span>
           <span className="review-toolbar-figure">
             Total: <strong>{formatSize(result?.total_size ?? 0)}</strong>
@@ -117,8 +123,8 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
             text={`No files larger than ${largeFilesThreshold(scan, settings.largeFiles.minSize)} were found.`}
           />
         ) : (
-          <div className="review-table">
-            <div className="review-table-head large-grid">
+          <div className="review-table" role="list" aria-label="Large files" ref={rows.scrollRef} onScroll={rows.onScroll}>
+            <div className="review-table-head large-grid" aria-hidden="true">
               <span>Delete</span>
               <span />
               <span>File</span>
@@ -126,21 +132,25 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
               <span style={{ textAlign: 'right' }}>Size</span>
               <span />
             </div>
-            {files.map((file, index) => {
+            <div ref={rows.startRef} style={{ height: before }} aria-hidden="true" />
+            {files.slice(start, end).map((file, offset) => {
+              const index = start + offset;
               const isSelected = selected.has(file.path);
               const fate = entryFate(scan, trashed, file.path);
               return (
                 <div
                   key={file.path}
+                  ref={rows.rowRef(index)}
                   className={`review-table-row large-grid${isSelected ? ' review-table-row-selected' : ''}${fateClass(fate)}`}
                   data-path={file.path}
                   {...rowKeys(file.path, index)}
                 >
                   <EntryCheckbox
                     fate={fate}
-                    label={`Delete ${file.name}`}
+                    label={entryLabel('Delete', file.name, file.path)}
                     checked={isSelected}
                     onToggle={() => toggle(file.path)}
+                    tabIndex={-1}
                   />
                   <FileIcon icon={file.icon} isPicture={file.icon.startsWith('data:')} />
                   <div className="review-item-text">
@@ -155,10 +165,11 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
                   </div>
                   <span className="review-cell-muted">{file.last_accessed}</span>
                   <span className="review-cell-size">{formatSize(file.size)}</span>
-                  <RevealButton path={file.path} log={log} />
+                  <RevealButton path={file.path} log={log} tabIndex={-1} />
                 </div>
               );
             })}
+            <div style={{ height: after }} aria-hidden="true" />
           </div>
         )}
       </section>

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { errorText, invoke } from '../bridge';
 import { trackEvent } from '../services/analytics';
 import { createLogger } from '../services/logger';
-import { accessSteps } from '../services/accessSteps';
+import { accessStepParts } from '../services/accessSteps';
 import { Logo } from '../widgets/Logo';
 import { Reassurance } from '../widgets/Reassurance';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -80,9 +80,20 @@ export function PermissionScreen({ onGranted }: PermissionScreenProps) {
           )}
         </p>
         <ol className="firstrun-steps">
-          {accessSteps(folder).map((step, index) => (
-            <li key={step}>
-              <span className="firstrun-step-number">{index + 1}</span> {step}
+          {accessStepParts(folder).map((parts, index) => (
+            <li key={index}>
+              <span className="firstrun-step-number">{index + 1}</span>
+              <span>
+                {parts.map((part, at) =>
+                  part.command ? (
+                    <code key={at} className="firstrun-command">
+                      {part.text}
+                    </code>
+                  ) : (
+                    <span key={at}>{part.text}</span>
+                  ),
+                )}
+              </span>
             </li>
           ))}
         </ol>

@@ -19,7 +19,7 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
@@ -42,6 +42,9 @@ import { hostActionLabel } from '../services/hostActions';
 import type { DeletedFiles, Settings, SettingsUpdate, Theme } from '../services/settings';
 import { browserStorage } from '../services/settingsStore';
 import { SIZE_UNITS, type SizeUnit, type Threshold } from '../services/sizes';
+import { countOf } from '../review/text';
+import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { RadioSegments } from '../widgets/RadioSegments';
 import { AgreementScreen } from './AgreementScreen';
 import { PermissionScreen } from './PermissionScreen';
 
@@ -213,6 +216,8 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
   });
   const [testingOnboarding, setTestingOnboarding] = useState(false);
   const [fingerprintsNote, setFingerprintsNote] = useState<string | null>(null);
+  const [confirmingReset, setConfirmingReset] = useState(false);
+  const cancelReset = useCallback(() => setConfirmingReset(false), []);
 
   useEffect(() => {
     let live = true;
@@ -338,20 +343,12 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             label="Deleted Files"
             description="Where cleaned duplicates and large files go. Junk is always removed permanently: emptying caches into the Trash would free nothing."
           >
-            <div className="segmented" role="radiogroup" aria-label="Deleted files">
-              {DELETED_FILES.map(({ choice, label }) => (
-                <button
-                  key={choice}
-                  type="button"
-                  role="radio"
-                  className={`segment${general.deletedFiles === choice ? ' active' : ''}`}
-                  aria-checked={general.deletedFiles === choice}
-                  onClick={() => updateSettings(sectionUpdate(settings, 'general', { deletedFiles: choice }))}
-                >
-                  {label}
-                </button>
-              ))}
-            </div>
+            <RadioSegments
+              label="Deleted files"
+              choices={DELETED_FILES}
+              value={general.deletedFiles}
+              onChoose={(choice) => updateSettings(sectionUpdate(settings, 'general', { deletedFiles: choice }))}
+            />
           </Row>
         </Section>
 
@@ -361,7 +358,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
           </Row>
           <Row
             label="Cached Scans"
-            description={figures.cacheCount > 0 ? `${figures.cacheCount} cached scan(s)` : 'No cached scans'}
+            description={figures.cacheCount > 0 ? countOf(figures.cacheCount, 'cached scan') : 'No cached scans'}
           >
             <button
               type="button"
@@ -425,7 +422,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             </button>
           </Row>
           <Row label="Reset All Settings" description="Restore to defaults">
-            <button type="button" className="btn btn-small btn-danger" onClick={() => resetAll(resetSettings)}>
+            <button type="button" className="btn btn-small btn-danger" onClick={() => setConfirmingReset(true)}>
               <RotateCcw size={15} /> Reset
             </button>
           </Row>
@@ -453,6 +450,20 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
       </div>
 
       {testingOnboarding && <OnboardingTest onClose={() => setTestingOnboarding(false)} />}
+      {confirmingReset && (
+        <ConfirmDialog
+          title="Reset all settings?"
+          cancelLabel="Cancel"
+          confirmLabel="Reset"
+          onCancel={cancelReset}
+          onConfirm={() => {
+            setConfirmingReset(false);
+            resetAll(resetSettings);
+          }}
+        >
+          <p>Every setting goes back to its default. The stored scans and your agreement stay.</p>
+        </ConfirmDialog>
+      )}
     </div>
   );
 }

@@ -9,6 +9,7 @@ import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import type { TaskActions } from '../tasks/actions';
 import { ErrorBanner, UnreadableNotice } from '../widgets/Banners';
+import { SCAN_CANCELLED } from '../tasks/smartScan';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { SectionIcon } from '../widgets/SectionIcon';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -164,7 +165,7 @@ function FailedSectionRow({ row, onRetry }: { row: SectionRow; onRetry: () => vo
         <span className="summary-row-title">{row.title}</span>
         <span className="summary-row-line summary-row-error" role="alert">
           <TriangleExclamationPoint size={14} aria-hidden="true" />
-          <span>Scan failed: {row.failure}</span>
+          <span>{row.failure === SCAN_CANCELLED ? SCAN_CANCELLED : `Scan failed: ${row.failure}`}</span>
         </span>
       </span>
       {row.canRetry && (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accessSteps, shellQuoted } from './accessSteps';
+import { accessStepParts, accessSteps, shellQuoted } from './accessSteps';
 
 describe('shellQuoted', () => {
   it.each([
@@ -24,5 +24,12 @@ describe('accessSteps', () => {
     const steps = accessSteps(null);
     expect(steps[0]).toContain('ls -l ~');
     expect(steps.join(' ')).not.toContain("'");
+  });
+});
+
+describe('accessStepParts', () => {
+  it('sets every command apart from the prose around it', () => {
+    const commands = accessStepParts('/home/ann/My Mail').flatMap((parts) => parts.filter((part) => part.command).map((part) => part.text));
+    expect(commands).toEqual(["ls -ld '/home/ann/My Mail'", "chmod u+rx '/home/ann/My Mail'", 'sudo chown "$USER" \'/home/ann/My Mail\'']);
   });
 });

@@ -1,7 +1,7 @@
 // The settings store used by the root component: the current record, its
 // updates, the open state of the settings screen and the build's dev flag.
 import { useCallback, useEffect, useState } from 'react';
-import { invoke, listen } from '../bridge';
+import { invoke, listen, setWindowTheme } from '../bridge';
 import { listenForSettingsShortcut } from '../settings/shortcut';
 import { createLogger } from './logger';
 import {
@@ -76,8 +76,13 @@ export function useSettingsStore(): SettingsStore {
 
   const theme = settings.general.theme;
   useEffect(() => {
-    applyTheme(theme);
-    return theme === 'system' ? watchSystemTheme(() => applyTheme(theme)) : undefined;
+    // The window's own menu bar and dialogs follow the page's colours.
+    const apply = () => {
+      applyTheme(theme);
+      void setWindowTheme(document.documentElement.getAttribute('data-theme') !== 'light');
+    };
+    apply();
+    return theme === 'system' ? watchSystemTheme(apply) : undefined;
   }, [theme]);
 
   // Asked at start and whenever the settings screen opens or closes.

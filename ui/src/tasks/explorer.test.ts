@@ -16,6 +16,7 @@ import {
   openExplorer,
   revealInFinder,
   scanExplorer,
+  selectExplorerPath,
 } from './explorer';
 
 /** A native side whose scans answer when the test says so. */
@@ -225,7 +226,7 @@ describe('cancel', () => {
     const [scanId] = native.scanIds();
     cancelExplorerScan(ctx);
     expect(native.cancels()).toEqual([scanId]);
-    expect(state()).toMatchObject({ explorerScanning: false, selectedTask: null, hasResult: false });
+    expect(state()).toMatchObject({ explorerScanning: false, selectedTask: null, hasResult: false, homeNotice: 'Scan cancelled' });
     expect(native.listening()).toBe(false);
 
     native.failScan('Scan cancelled');
@@ -264,6 +265,30 @@ describe('cancel', () => {
     await rescan;
     expect(state().explorerResult).toBe(cached);
     expect(ctx.cache.get('/media/u/Backup')?.total_size).toBe(2);
+  });
+
+  it('during the first scan of another volume goes back to the map shown before, at its level', async () => {
+    const { ctx, state } = makeContext();
+    const opened = openExplorer(ctx);
+    const home = tree('/home/u', 5);
+    native.finishScan(home);
+    await opened;
+    selectExplorerPath(ctx, '/home/u/Documents', null);
+
+    ctx.update(chooseVolume('/mnt/data'));
+    const other = scanExplorer(ctx, '/mnt/data', false);
+    cancelExplorerScan(ctx);
+    expect(state()).toMatchObject({
+      selectedTask: 'disk-explorer',
+      explorerScanning: false,
+      explorerResult: home,
+      selectedVolume: 'home',
+      selectedPath: '/home/u/Documents',
+      homeNotice: null,
+    });
+    native.failScan('Scan cancelled');
+    await other;
+    expect(state().explorerResult).toBe(home);
   });
 
   it('a newer scan stops the older one; each shows only its own progress and answer', async () => {

@@ -23,13 +23,24 @@ export const DEMO_PROGRESS_INTERVAL_MS = 75;
  * The scan whose answer belongs on screen. Each native scan runs under its
  * own id: its progress reports carry the id, and Cancel stops exactly it.
  */
+/** A map on screen, to go back to when the scan that replaced it is cancelled. */
+interface ShownMap {
+  volume: string;
+  result: ExplorerResult;
+  selectedPath: string;
+  selectedNode: TaskState['selectedNode'];
+}
+
 interface ActiveScan {
   id: string;
   generation: number;
   stopListening: () => void;
+  previous: ShownMap | null;
 }
 
 const activeScans = new WeakMap<TaskContext, ActiveScan>();
+/** The volume of the map on screen and the level it shows. */
+const shownMaps = new WeakMap<TaskContext, Omit<ShownMap, 'result'>>();
 
 /** Stops a scan that no longer belongs on screen; its "Scan cancelled" answer is then ignored. */
 function cancelScan(ctx: TaskContext, scan: ActiveScan): void {
@@ -43,7 +54,10 @@ function cancelScan(ctx: TaskContext, scan: ActiveScan): void {
 function beginScan(ctx: TaskContext): ActiveScan {
   const older = activeScans.get(ctx);
   if (older) cancelScan(ctx, older);
-  const scan: ActiveScan = { id: newScanId('explorer'), generation: ctx.getState().generation, stopListening: () => {} };
+  const state = ctx.getState();
+  const shown = shownMaps.get(ctx);
+  const previous = state.explorerResult && shown ? { ...shown, result: state.explorerResult } : null;
+  const scan: ActiveScan = { id: newScanId('explorer'), generation: state.generation, stopListening: () => {}, previous };
   activeScans.set(ctx, scan);
   return scan;
 }
@@ -64,7 +78,11 @@ export function ownProgress(payload: unknown, scanId: string): ScanProgress | nu
 }
 
 /** A result on screen means the explorer's last step worked; an older error text no longer applies. */
-function showResult(ctx: TaskContext, result: ExplorerResult): void {
+function showResult(ctx: TaskContext, result: ExplorerResult, volume?: string): void {
+  if (volume !== undefined) {
+    const { selectedPath, selectedNode } = ctx.getState();
+    shownMaps.set(ctx, { volume, selectedPath, selectedNode });
+  }
   ctx.update((state) => ({
     ...state,
     error: null,
@@ -125,7 +143,7 @@ async function loadVolumes(ctx: TaskContext): Promise<void> {
 
 /** From the home screen: the volume list, and the selected volume from the cache or a scan. */
 export async function openExplorer(ctx: TaskContext): Promise<void> {
-  ctx.update((state) => ({ ...state, selectedTask: 'disk-explorer' }));
+  ctx.update((state) => ({ ...state, selectedTask: 'disk-explorer', homeNotice: null }));
   void loadVolumes(ctx);
   await scanExplorer(ctx, ctx.getState().selectedVolume, false);
 }
@@ -163,7 +181,7 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
   const cached = forceRescan ? undefined : ctx.cache.get(target);
   if (cached) {
     ctx.log.debug(`Using cached scan data for: ${target}`);
-    showResult(ctx, cached);
+    showResult(ctx, cached, target);
     endScan(ctx, scan);
     return;
   }
@@ -184,7 +202,7 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
     // so the next visit of the target shows it at once.
     ctx.cache.put(target, result, ctx.getSettings().general.devModeEnabled);
     if (isCurrent(ctx, scan)) {
-      showResult(ctx, result);
+      showResult(ctx, result, target);
       trackCompleted(result, startedAt);
     }
   } catch (error) {
@@ -202,7 +220,8 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
 
 /**
  * Stops the running scan and leaves the loading page: shows the cached
- * result of the selected volume, or returns home when there is none.
+ * result of the selected volume, else the map shown before the scan (with
+ * its volume and level), else returns home saying so.
  */
 export function cancelExplorerScan(ctx: TaskContext): void {
   const scan = activeScans.get(ctx);
@@ -210,11 +229,22 @@ export function cancelExplorerScan(ctx: TaskContext): void {
   const target = ctx.getState().selectedVolume;
   const cached = ctx.cache.get(target);
   ctx.log.info(`Disk explorer scan cancelled for: ${target}`);
-  if (cached) showResult(ctx, cached);
-  else ctx.update(returnHome);
+  const previous = scan?.previous ?? null;
+  if (cached) showResult(ctx, cached, target);
+  else if (previous) {
+    ctx.update((state) => ({
+      ...state,
+      selectedVolume: previous.volume,
+      selectedPath: previous.selectedPath,
+      selectedNode: previous.selectedNode,
+    }));
+    showResult(ctx, previous.result, previous.volume);
+  } else ctx.update((state) => ({ ...returnHome(state), homeNotice: 'Scan cancelled' }));
 }
 
 export function selectExplorerPath(ctx: TaskContext, path: string, node: NodeInfo | null): void {
+  const shown = shownMaps.get(ctx);
+  if (shown) shownMaps.set(ctx, { ...shown, selectedPath: path, selectedNode: node });
   ctx.update((state) => ({ ...state, selectedPath: path, selectedNode: node }));
 }
 

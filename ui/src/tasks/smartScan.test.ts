@@ -209,17 +209,14 @@ describe('Smart Scan progress', () => {
 });
 
 describe('Smart Scan cancel and retry', () => {
-  it.each([
-    ['Cancel', cancelSmartScan],
-    ['Back', leaveSmartScan],
-  ])('%s stops the running phase by its id and returns home; its late answer starts nothing', async (_name, leave) => {
+  it('Back stops the running phase by its id and returns home; its late answer starts nothing', async () => {
     const { ctx, state } = testContext();
     const scans = fakeScans();
     const run = startSmartScan(ctx, scans.deps);
     scans.pending.junk.resolve(junk);
     await settle();
 
-    leave(ctx, scans.deps);
+    leaveSmartScan(ctx, scans.deps);
     expect(scans.deps.cancelScan).toHaveBeenCalledWith('scan-2');
     expect(state()).toMatchObject({ selectedTask: null, hasResult: false, error: null });
     scans.pending.duplicates.reject('Scan cancelled');
@@ -227,6 +224,31 @@ describe('Smart Scan cancel and retry', () => {
     expect(scans.deps.scanLargeFiles).not.toHaveBeenCalled();
     expect(state()).toMatchObject({ selectedTask: null, error: null });
     expect(state().smartScan.phase).toBe('idle');
+  });
+
+  it.each([
+    ['answers "Scan cancelled"', false],
+    ['had already answered', true],
+  ])('Cancel stays on the summary with what finished phases found when the running phase %s', async (_name, answered) => {
+    const { ctx, state } = testContext();
+    const scans = fakeScans();
+    const run = startSmartScan(ctx, scans.deps);
+    scans.pending.junk.resolve(junk);
+    await settle();
+
+    cancelSmartScan(ctx, scans.deps);
+    expect(scans.deps.cancelScan).toHaveBeenCalledWith('scan-2');
+    if (answered) scans.pending.duplicates.resolve(duplicates);
+    else scans.pending.duplicates.reject('Scan cancelled');
+    await run;
+    expect(scans.deps.scanLargeFiles).not.toHaveBeenCalled();
+    expect(state()).toMatchObject({ selectedTask: 'scan-everything', hasResult: true, error: null });
+    expect(state().smartScan).toMatchObject({
+      phase: 'complete',
+      junkResult: junk,
+      duplicatesResult: answered ? duplicates : null,
+      failures: answered ? { 'large-files': 'Scan cancelled' } : { duplicates: 'Scan cancelled', 'large-files': 'Scan cancelled' },
+    });
   });
 
   it('a failed phase scanned again stores its result, to be reviewed; a cancelled retry keeps the run', async () => {

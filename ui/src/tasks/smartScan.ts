@@ -213,7 +213,7 @@ export async function startSmartScan(ctx: TaskContext, deps: SmartScanDeps = nat
 
   let generation = 0;
   ctx.update((state) => {
-    const next = beginRun(state);
+    const next = { ...beginRun(state), homeNotice: null };
     generation = next.generation;
     return next;
   });
@@ -228,6 +228,12 @@ export async function startSmartScan(ctx: TaskContext, deps: SmartScanDeps = nat
     ctx.log.info(PHASES[section].started);
     const outcome = await scanSection(ctx, deps, run, section);
     if (!run.current()) return;
+    if (cancelledRuns.get(ctx) === generation) {
+      // A phase that answered before the cancel reached it keeps its result.
+      run.change((scan) => endCancelled(section)(outcome.ok ? storeOutcome(section, outcome)(scan) : scan));
+      ctx.log.info('Scan Everything: Cancelled');
+      return;
+    }
     run.change((scan) => ({ ...storeOutcome(section, outcome)(scan), phase: PHASES[section].next }));
   }
   const scan = ctx.getState().smartScan;
@@ -266,13 +272,30 @@ function stopRunningScan(ctx: TaskContext, deps: SmartScanDeps): void {
 }
 
 /**
- * The Cancel of a running scan: stops it natively. During the run this
- * leaves for the home screen; a phase scanned again just keeps a failure.
+ * The Cancel of a running scan: stops it natively and stays. During the run
+ * the phases not finished end as "Scan cancelled" (each can be scanned again)
+ * and what finished phases found is kept; a phase scanned again just keeps a
+ * failure.
  */
 export function cancelSmartScan(ctx: TaskContext, deps: SmartScanDeps = nativeSmartScan): void {
-  const retrying = ctx.getState().smartScan.retrying !== null;
+  const state = ctx.getState();
+  if (state.smartScan.retrying === null) cancelledRuns.set(ctx, state.generation);
   stopRunningScan(ctx, deps);
-  if (!retrying) ctx.update(returnHome);
+}
+
+const cancelledRuns = new WeakMap<TaskContext, number>();
+export const SCAN_CANCELLED = 'Scan cancelled';
+
+/** Every phase from `section` on that has no result ends as cancelled. */
+function endCancelled(section: SectionName): ScanChange {
+  return (scan) => {
+    const failures = { ...scan.failures };
+    for (const later of SECTIONS.slice(SECTIONS.indexOf(section))) {
+      const found = later === 'junk' ? scan.junkResult : later === 'duplicates' ? scan.duplicatesResult : scan.largeFilesResult;
+      if (found === null) failures[later] ??= SCAN_CANCELLED;
+    }
+    return { ...scan, failures, phase: 'complete' };
+  };
 }
 
 /** Leaving the run: a scan still running is stopped, as nothing would show its answer. */

@@ -1,7 +1,7 @@
 import { TriangleExclamationPoint } from 'lucide-react';
 import { formatSize } from '../services/sizes';
 import type { DeleteResult } from '../types/records';
-import { failureLines, formatCount } from '../review/text';
+import { countOf, failureLines } from '../review/text';
 
 export function ErrorBanner({ error }: { error: string | null }) {
   if (!error) return null;
@@ -21,17 +21,17 @@ export interface CleanupBannerTexts {
 }
 
 export const JUNK_BANNER: CleanupBannerTexts = {
-  deleted: (result) => `Cleaned up ${formatSize(result.deleted_size)} (${result.deleted_count} items)`,
-  failed: (count) => `${formatCount(count)} items couldn't be deleted (protected or in use)`,
+  deleted: (result) => `Cleaned up ${formatSize(result.deleted_size)} (${countOf(result.deleted_count, 'item')})`,
+  failed: (count) => `${countOf(count, 'item')} couldn't be deleted (protected or in use)`,
   details: true,
 };
 
 export const FILES_BANNER: CleanupBannerTexts = {
   deleted: (result) =>
     result.trashed && result.trashed.length > 0
-      ? `Moved ${formatSize(result.deleted_size)} to the Trash (${result.deleted_count} files)`
-      : `Deleted ${formatSize(result.deleted_size)} (${result.deleted_count} files)`,
-  failed: (count) => `${formatCount(count)} files couldn't be deleted`,
+      ? `Moved ${formatSize(result.deleted_size)} to the Trash (${countOf(result.deleted_count, 'file')})`
+      : `Deleted ${formatSize(result.deleted_size)} (${countOf(result.deleted_count, 'file')})`,
+  failed: (count) => `${countOf(count, 'file')} couldn't be deleted`,
   details: false,
 };
 

@@ -6,13 +6,17 @@ export interface CheckboxProps {
   partial?: boolean;
   onToggle: () => void;
   label: string;
+  /** -1 inside a list row, which is the list's one tab stop. */
+  tabIndex?: number;
+  /** Nothing to choose (an empty category). */
+  disabled?: boolean;
 }
 
 /**
  * A check box inside a clickable row: its own click toggles once and does not
  * reach the row.
  */
-export function Checkbox({ checked, partial = false, onToggle, label }: CheckboxProps) {
+export function Checkbox({ checked, partial = false, onToggle, label, tabIndex, disabled }: CheckboxProps) {
   const box = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (box.current) box.current.indeterminate = partial;
@@ -23,6 +27,8 @@ export function Checkbox({ checked, partial = false, onToggle, label }: Checkbox
       type="checkbox"
       className="ui-check"
       aria-label={label}
+      tabIndex={tabIndex}
+      disabled={disabled}
       checked={checked}
       onChange={onToggle}
       onClick={(event) => event.stopPropagation()}

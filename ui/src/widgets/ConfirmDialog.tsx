@@ -1,5 +1,5 @@
 import { TriangleExclamationPoint } from 'lucide-react';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 
 export interface ConfirmDialogProps {
   title: string;
@@ -12,9 +12,11 @@ export interface ConfirmDialogProps {
 
 /**
  * A modal question; a click outside it or Escape cancels. The safe answer
- * holds the focus, so a reflexive Enter never confirms a warning.
+ * holds the focus, so a reflexive Enter never confirms a warning; Tab stays
+ * inside the dialog, and the focus goes back where it was once it closes.
  */
 export function ConfirmDialog({ title, children, cancelLabel, confirmLabel, onCancel, onConfirm }: ConfirmDialogProps) {
+  const dialog = useRef<HTMLDivElement>(null);
   useEffect(() => {
     const escape = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onCancel();
@@ -22,9 +24,27 @@ export function ConfirmDialog({ title, children, cancelLabel, confirmLabel, onCa
     document.addEventListener('keydown', escape);
     return () => document.removeEventListener('keydown', escape);
   }, [onCancel]);
+  // Read while drawing, before Cancel takes the focus.
+  const [before] = useState(() => document.activeElement);
+  useEffect(
+    () => () => {
+      if (before instanceof HTMLElement && before.isConnected) before.focus();
+    },
+    [before],
+  );
+  const keepFocus = (event: ReactKeyboardEvent) => {
+    if (event.key !== 'Tab' || !dialog.current) return;
+    const stops = [...dialog.current.querySelectorAll<HTMLElement>('button, [href], input, select, textarea, [tabindex="0"]')];
+    const at = stops.indexOf(document.activeElement as HTMLElement);
+    const next = (at + (event.shiftKey ? -1 : 1) + stops.length) % stops.length;
+    event.preventDefault();
+    stops[next]?.focus();
+  };
   return (
     <div className="ui-overlay" onClick={onCancel}>
       <div
+        ref={dialog}
+        onKeyDown={keepFocus}
         className="ui-dialog"
         role="alertdialog"
         aria-modal="true"

@@ -1,8 +1,8 @@
 import { ChevronDown, Download } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
 import { EXPORT_MIME, exportFileName, exportText, type ExportFormat, type ExportList } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import './exportButton.css';
+import { useMenu } from './useMenu';
 
 const log = createLogger('Export');
 
@@ -36,42 +36,7 @@ function save(list: ExportList, format: ExportFormat): void {
  * format is chosen, so a long list costs nothing until it is exported.
  */
 export function ExportButton({ list, what }: { list: () => ExportList; what: string }) {
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const trigger = useRef<HTMLButtonElement>(null);
-  const items = useRef<Array<HTMLButtonElement | null>>([]);
-
-  useEffect(() => {
-    if (!open) return;
-    items.current[0]?.focus();
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [open]);
-
-  const closeMenu = () => {
-    setOpen(false);
-    trigger.current?.focus();
-  };
-
-  const onMenuKey = (event: React.KeyboardEvent) => {
-    const count = FORMATS.length;
-    const at = items.current.findIndex((item) => item === document.activeElement);
-    const move = (index: number) => {
-      event.preventDefault();
-      items.current[(index + count) % count]?.focus();
-    };
-    if (event.key === 'ArrowDown') move(at + 1);
-    else if (event.key === 'ArrowUp') move(at - 1);
-    else if (event.key === 'Home') move(0);
-    else if (event.key === 'End') move(count - 1);
-    else if (event.key === 'Escape' || event.key === 'Tab') {
-      event.preventDefault();
-      closeMenu();
-    }
-  };
+  const { open, setOpen, root, trigger, itemRef, onMenuKey, onTriggerKey, closeMenu } = useMenu(FORMATS.length);
 
   return (
     <div className="ui-export" ref={root} onClick={(event) => event.stopPropagation()}>
@@ -85,12 +50,7 @@ export function ExportButton({ list, what }: { list: () => ExportList; what: str
         // The tooltip would cover the open menu.
         title={open ? undefined : `Export ${what} as CSV or JSON`}
         onClick={() => setOpen((shown) => !shown)}
-        onKeyDown={(event) => {
-          if (event.key === 'ArrowDown' && !open) {
-            event.preventDefault();
-            setOpen(true);
-          }
-        }}
+        onKeyDown={onTriggerKey}
       >
         <Download size={14} aria-hidden="true" />
         Export
@@ -101,9 +61,7 @@ export function ExportButton({ list, what }: { list: () => ExportList; what: str
           {FORMATS.map(({ format, label }, index) => (
             <button
               key={format}
-              ref={(item) => {
-                items.current[index] = item;
-              }}
+              ref={itemRef(index)}
               type="button"
               role="menuitem"
               className="ui-menu-item"

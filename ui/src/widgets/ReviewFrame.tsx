@@ -38,7 +38,9 @@ export function ReviewFrame(props: ReviewFrameProps) {
           {title}
         </h1>
         <div className="review-selection" aria-live="polite">
-          <span>{selectedCount} files selected</span>
+          <span>
+            {selectedCount} {selectedCount === '1' ? 'file' : 'files'} selected
+          </span>
           <span className="review-dot">•</span>
           <span className="review-selection-size">{formatSize(selectedSize)}</span>
         </div>
