@@ -162,7 +162,8 @@ Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, cons
             return hit;
         };
         std::vector<Found> more =
-            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel, control.unreadable);
+            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel,
+                                 control.unreadable, control.rules);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     if (control.stopped()) return fail(std::string(kScanCancelledError));

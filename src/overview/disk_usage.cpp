@@ -10,6 +10,7 @@
 #include "overview/directory_scan.hpp"
 #include "overview/unreadable_fields.hpp"
 #include "platform/dir_walk.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/mounts.hpp"
 #include "platform/seen_files.hpp"
 #include "platform/text.hpp"
@@ -79,10 +80,14 @@ Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* 
     options.seen_files = &seen;
     options.cancel = cancel;
     options.unreadable = unreadable;
+    if (query.rules.excludes_anything()) options.leave_out = &query.rules;
     // Entries below the listed depth are walked all the same: their bytes make
     // the listed folders' sizes.
     auto walked = platform::walk_tree(path, options, UsageVisitor{query.depth});
     if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
+    if (walked.root == platform::WalkRoot::Missing && options.leave_out &&
+        platform::leaves_out_path(query.rules, query.path))
+        return fail(fmt::format("{} is excluded by your rules", query.path));
     if (walked.root == platform::WalkRoot::Missing)
         return fail(fmt::format("Path does not exist: {}", query.path));
 

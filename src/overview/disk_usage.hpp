@@ -13,6 +13,7 @@
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "base/unreadable_folders.hpp"
+#include "base/user_rules.hpp"
 #include "overview/records.hpp"
 
 namespace pelmora::overview {
@@ -21,6 +22,7 @@ struct UsageQuery {
     std::string path;              // a link at the path itself is followed
     uint32_t depth = 1;            // levels of entries listed below the folder
     bool one_file_system = false;  // leave out other file systems mounted below it (`du -x`)
+    UserRules rules;               // what the user leaves alone is neither entered nor counted
 };
 
 // The folder (or file) at `query.path` with its regular files and folders

@@ -36,6 +36,7 @@ FolderSize get_directory_size(const std::filesystem::path& path, const ScanContr
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = control.cancel;
     options.unreadable = control.unreadable;
+    options.leave_out = control.rules;
     return platform::walk_tree(path, options, FolderSizeVisitor{control}).acc;
 }
 
