@@ -124,9 +124,9 @@ std::vector<CommandSpec> build_table() {
              DECODE(one_file_system, args::opt_bool(a, "oneFileSystem", "disk_usage"));
              DECODE(scan_id, args::opt_string(a, "scanId", "disk_usage"));
              DECODE(rules, run_rules(a, "disk_usage"));
-             overview::UsageQuery query{path, depth, one_file_system.value_or(false), std::move(rules)};
+             overview::UsageQuery query{path, depth, one_file_system.value_or(false)};
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return overview::disk_usage_command(query, &token);
+                 return overview::disk_usage_command(query, &token, &rules);
              });
          }},
         {"scan_junk_files", M::AsyncWrapper,

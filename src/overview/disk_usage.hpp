@@ -22,17 +22,18 @@ struct UsageQuery {
     std::string path;              // a link at the path itself is followed
     uint32_t depth = 1;            // levels of entries listed below the folder
     bool one_file_system = false;  // leave out other file systems mounted below it (`du -x`)
-    UserRules rules;               // what the user leaves alone is neither entered nor counted
 };
 
 // The folder (or file) at `query.path` with its regular files and folders
 // down to `query.depth`, each folder's entries largest first (ties in listing
 // order); links, devices and the like are not listed. Entries a scan could
-// not read are left out. Fails with "Path does not exist: {path}", or with
+// not read are left out, and so is what the user's `rules` exclude (neither
+// entered nor counted). Fails with "Path does not exist: {path}", or with
 // "Scan cancelled" once `cancel` is cancelled.
 Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel = nullptr,
-                                    UnreadableFolders* unreadable = nullptr);
+                                    UnreadableFolders* unreadable = nullptr, const UserRules* rules = nullptr);
 
-Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr);
+Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr,
+                         const UserRules* rules = nullptr);
 
 }  // namespace pelmora::overview

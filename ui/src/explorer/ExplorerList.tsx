@@ -63,7 +63,7 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
           data-path={row.path}
           role="option"
           aria-selected={index === focused}
-          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}`}
+          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${row.excluded ? ' explorer-row-excluded' : ''}`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
@@ -77,7 +77,9 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
           <span className="explorer-row-share" aria-hidden="true">
             <span style={{ width: `${(row.share * 100).toFixed(1)}%`, background: row.color }} />
           </span>
-          <span className="explorer-row-items muted">{itemsText(row.items)}</span>
+          <span className="explorer-row-items muted" title={row.excluded ? 'Left alone by your rules: not scanned, never cleaned' : undefined}>
+            {row.excluded ? 'Excluded' : itemsText(row.items)}
+          </span>
         </div>
       ))}
     </div>

@@ -2,17 +2,27 @@
 // selection, and the selection a chosen strategy makes.
 import type { DuplicateFile, DuplicateGroup } from '../types/records';
 
-export type KeepStrategy = 'all' | 'newest' | 'oldest' | 'custom';
+export type KeepStrategy = 'all' | 'newest' | 'oldest' | 'reference' | 'custom';
 export type AppliedStrategy = Exclude<KeepStrategy, 'custom'>;
 
-export const KEEP_CHOICES: readonly AppliedStrategy[] = ['all', 'newest', 'oldest'];
+export const KEEP_CHOICES: readonly AppliedStrategy[] = ['all', 'newest', 'oldest', 'reference'];
 
 export const STRATEGY_LABELS: Record<KeepStrategy, string> = {
   all: 'All',
   newest: 'Newest',
   oldest: 'Oldest',
+  reference: 'Keep the copy in a reference folder',
   custom: 'Custom',
 };
+
+/** A copy in a reference folder: never ticked, whatever the strategy or the click. */
+export function isLocked(file: DuplicateFile): boolean {
+  return file.in_reference_folder === true;
+}
+
+function hasReferenceCopy(group: DuplicateGroup): boolean {
+  return group.files.some(isLocked);
+}
 
 /** Oldest first; copies created at the same moment keep their listed order. */
 export function filesByCreation(group: DuplicateGroup): DuplicateFile[] {
@@ -22,12 +32,15 @@ export function filesByCreation(group: DuplicateGroup): DuplicateFile[] {
 export function groupStrategy(group: DuplicateGroup, selected: ReadonlySet<string>): KeepStrategy {
   const files = filesByCreation(group);
   if (files.length < 2) return 'all';
-  const marks = files.map((file) => selected.has(file.path));
-  const last = marks.length - 1;
-  if (!marks[last] && marks.slice(0, last).every(Boolean)) return 'newest';
-  if (!marks[0] && marks.slice(1).every(Boolean)) return 'oldest';
-  if (marks.every((mark) => !mark)) return 'all';
-  return 'custom';
+  const marked = files.filter((file) => selected.has(file.path)).map((file) => file.path);
+  if (marked.length === 0) return 'all';
+  const same = (strategy: AppliedStrategy) => {
+    const wanted = pathsToRemove(group, strategy);
+    return wanted.length === marked.length && wanted.every((path, index) => path === marked[index]);
+  };
+  // Where a reference copy is kept, that is what the user sees chosen.
+  const order: AppliedStrategy[] = hasReferenceCopy(group) ? ['reference', 'newest', 'oldest'] : ['newest', 'oldest'];
+  return order.find(same) ?? 'custom';
 }
 
 /** The strategy every group shares, "custom" when they differ, "all" without groups. */
@@ -37,12 +50,15 @@ export function listStrategy(groups: readonly DuplicateGroup[], selected: Readon
   return strategies.size === 1 ? [...strategies][0]! : 'custom';
 }
 
-/** The copies a strategy removes from one group. */
+/** The copies a strategy removes from one group, oldest first; reference copies never. */
 export function pathsToRemove(group: DuplicateGroup, strategy: AppliedStrategy): string[] {
   const files = filesByCreation(group);
-  if (strategy === 'newest') return files.slice(0, -1).map((file) => file.path);
-  if (strategy === 'oldest') return files.slice(1).map((file) => file.path);
-  return [];
+  let chosen: DuplicateFile[] = [];
+  if (strategy === 'newest') chosen = files.slice(0, -1);
+  if (strategy === 'oldest') chosen = files.slice(1);
+  // A group without a reference copy keeps all of its copies.
+  if (strategy === 'reference' && hasReferenceCopy(group)) chosen = files;
+  return chosen.filter((file) => !isLocked(file)).map((file) => file.path);
 }
 
 /** The whole selection, replaced by the strategy applied to every group. */
@@ -63,4 +79,10 @@ export function removesEveryCopy(group: DuplicateGroup, selected: ReadonlySet<st
 
 export function togglePath(selected: readonly string[], path: string): string[] {
   return selected.includes(path) ? selected.filter((other) => other !== path) : [...selected, path];
+}
+
+/** The reference folder that holds `path` (the longest that does), for the lock's tooltip. */
+export function referenceFolderOf(path: string, folders: readonly string[]): string | null {
+  const holding = folders.filter((folder) => folder === '/' || path === folder || path.startsWith(`${folder}/`));
+  return holding.sort((a, b) => b.length - a.length)[0] ?? null;
 }
