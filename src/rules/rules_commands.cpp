@@ -56,7 +56,12 @@ Reply set_user_rules_command(const RulesChange& change) {
 
 Result<UserRules> rules_for_run(const UserRules& extra) {
     UserRules rules;
-    if (auto path = settings_path()) rules = load_settings(*path).rules;
+    if (auto path = settings_path()) {
+        LoadedSettings loaded = load_settings(*path);
+        // Running without rules that exist would scan and remove what they protect.
+        if (loaded.unreadable) return fail(loaded.problem);
+        rules = std::move(loaded.rules);
+    }
     if (extra == UserRules{}) return rules;
     append(rules.excluded_folders, extra.excluded_folders);
     append(rules.excluded_patterns, extra.excluded_patterns);

@@ -22,7 +22,8 @@ struct RulesChange {
 Reply get_user_rules_command();
 Reply set_user_rules_command(const RulesChange& change);
 
-// The saved rules with `extra` added (checked like saved ones).
+// The saved rules with `extra` added (checked like saved ones). Fails when
+// the settings file is there but cannot be read.
 Result<UserRules> rules_for_run(const UserRules& extra = {});
 
 }  // namespace pelmora::rules

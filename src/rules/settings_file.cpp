@@ -121,6 +121,7 @@ LoadedSettings read_settings(const std::filesystem::path& path, FileState& state
     auto text = platform::read_small_file(path);
     if (!text) {
         if (text.error() != ENOENT) state = FileState::Unreadable;
+        loaded.unreadable = state == FileState::Unreadable;
         if (text.error() != ENOENT)
             loaded.problem = fmt::format("The settings file {} could not be read: {}", platform::lossy_utf8(path),
                                          platform::os_error_text(text.error()));

@@ -24,6 +24,8 @@ struct LoadedSettings {
     UserRules rules;                 // the usable rules
     // What went wrong reading the file (kept aside, entries ignored); empty if nothing.
     std::string problem;
+    // The file is there but could not be read: its rules are not known.
+    bool unreadable = false;
 };
 
 LoadedSettings load_settings(const std::filesystem::path& path);

@@ -81,6 +81,21 @@ TEST(RulesSettingsFile, RefusedChangeLeavesTheFileAlone) {
     EXPECT_EQ(test::read_text(h.file), before);
 }
 
+TEST(RulesSettingsFile, RulesThatCannotBeReadStopScansAndDeletionInsteadOfBeingDropped) {
+    RulesHome h;
+    ASSERT_TRUE(set_user_rules_command(RulesChange{{}, std::vector<std::string>{".venv"}, {}}));
+    // A folder in place of the file: it exists and cannot be read as one.
+    fs::remove(h.file);
+    fs::create_directories(h.file);
+    auto run = rules_for_run();
+    ASSERT_FALSE(run);
+    EXPECT_TRUE(run.error().starts_with("The settings file " + h.file.string() + " could not be read")) << run.error();
+    auto refused = set_user_rules_command(RulesChange{{}, std::vector<std::string>{"*.iso"}, {}});
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(fs::is_directory(h.file));
+    EXPECT_TRUE(h.kept_aside().empty());
+}
+
 TEST(RulesSettingsFile, TwoProcessesWritingAtOnceLeaveOneWholeVersion) {
     RulesHome h;
     // Long lists make a torn or interleaved write visible.
