@@ -161,9 +161,10 @@ std::vector<CommandSpec> build_table() {
                               {"min_size_mb", min_size_mb});
                  },
                  [&] {
-                     return file_scan(scan_id, "large_files", false, ctx, rules, [&](const ScanControl& control) {
-                         return large_files::scan_large_files_command(query, control);
-                     });
+                     return file_scan(scan_id, "large_files", false, ctx, rules,
+                                      [&](const ScanControl& control) {
+                                          return large_files::scan_large_files_command(query, control);
+                                      });
                  });
          }},
         {"reveal_in_finder", M::Sync,
@@ -201,9 +202,10 @@ std::vector<CommandSpec> build_table() {
                               {"min_size_kb", min_size_kb});
                  },
                  [&] {
-                     return file_scan(scan_id, "duplicates", true, ctx, rules, [&](const ScanControl& control) {
-                         return duplicates::scan_duplicate_files_command(query, control);
-                     });
+                     return file_scan(scan_id, "duplicates", true, ctx, rules,
+                                      [&](const ScanControl& control) {
+                                          return duplicates::scan_duplicate_files_command(query, control);
+                                      });
                  });
          }},
         {"analyze_home_directory", M::AsyncInTask,
@@ -235,7 +237,8 @@ std::vector<CommandSpec> build_table() {
                  return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token);
              });
          }},
-        {"get_user_rules", M::Sync, [](const Json&, const CallContext&) { return rules::get_user_rules_command(); }},
+        {"get_user_rules", M::Sync,
+         [](const Json&, const CallContext&) { return rules::get_user_rules_command(); }},
         {"set_user_rules", M::Sync,
          [](const Json& a, const CallContext&) -> Reply {
              DECODE(folders, args::opt_strings(a, "excludedFolders", "set_user_rules"));

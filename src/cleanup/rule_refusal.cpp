@@ -17,7 +17,8 @@ void add_resolved(std::vector<std::string>& folders) {
         std::error_code ec;
         std::string real = std::filesystem::weakly_canonical(folders[i], ec).native();
         while (real.size() > 1 && real.ends_with('/')) real.pop_back();
-        if (!ec && !real.empty() && std::ranges::find(folders, real) == folders.end()) folders.push_back(real);
+        if (!ec && !real.empty() && std::ranges::find(folders, real) == folders.end())
+            folders.push_back(real);
     }
 }
 
@@ -41,7 +42,8 @@ UserRules resolved_rules(const UserRules& rules) {
 
 std::string rule_refusal(const UserRules& rules, const DeletionTarget& target, bool keep_reference_copies) {
     std::string reason = refusal_of(rules, target.normalised, keep_reference_copies);
-    if (reason.empty() && target.parent) reason = refusal_of(rules, target.resolved_text(), keep_reference_copies);
+    if (reason.empty() && target.parent)
+        reason = refusal_of(rules, target.resolved_text(), keep_reference_copies);
     return reason;
 }
 

@@ -87,8 +87,9 @@ void add_run_rule_options(CLI::App* sub, RunRuleOptions& o, bool with_reference)
                     "Leave out this folder and everything below it, for this run besides the saved rules; "
                     "repeatable");
     if (with_reference)
-        sub->add_option("--reference", o.references,
-                        "Compare with the files of this folder, but never offer them for deletion; repeatable");
+        sub->add_option(
+            "--reference", o.references,
+            "Compare with the files of this folder, but never offer them for deletion; repeatable");
 }
 
 void add_run_rules(Json& args, const RunRuleOptions& o) {
@@ -103,7 +104,8 @@ RulesFront::RulesFront(CLI::App& app) : options_(std::make_unique<RulesOptions>(
     o.rules->add_flag("--json", o.json, "Print the command's JSON answer (as `pelmora call` does)");
     o.add_folder = o.rules->add_subcommand("add-folder", "Never scan or clean these folders");
     o.add_folder->add_option("DIR", o.values, "Folders")->required();
-    o.add_pattern = o.rules->add_subcommand("add-pattern", "Never list or clean entries with a matching name");
+    o.add_pattern =
+        o.rules->add_subcommand("add-pattern", "Never list or clean entries with a matching name");
     o.add_pattern->add_option("PATTERN", o.values, "Name patterns (a shell glob on one name)")->required();
     o.add_reference =
         o.rules->add_subcommand("add-reference", "Never offer duplicates inside these folders for deletion");

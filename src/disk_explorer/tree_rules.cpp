@@ -94,7 +94,8 @@ bool TreeRules::excludes(std::string_view path) const {
     return user_rules && platform::leaves_out_path(*user_rules, path);
 }
 
-void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name, uint32_t depth) {
+void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name,
+                        uint32_t depth) {
     // Shown wherever its folder is expanded; deeper it could never show.
     if (depth > rules.max_depth + 1) return;
     MeasuredEntry entry;

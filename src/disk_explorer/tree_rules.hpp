@@ -93,7 +93,8 @@ inline bool is_bundle_name(std::string_view name) {
 void add_measured_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name, uint64_t size,
                         EntryKind kind, uint32_t depth, FolderKey key, MeasuredFolder&& contents);
 // Adds an excluded folder of `folder` (at `depth`), shown where it can be.
-void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name, uint32_t depth);
+void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name,
+                        uint32_t depth);
 // Appends a later run of the same folder's entries.
 void merge_measured(MeasuredFolder& earlier, MeasuredFolder&& later);
 

@@ -31,7 +31,8 @@ struct UsageQuery {
 // entered nor counted). Fails with "Path does not exist: {path}", or with
 // "Scan cancelled" once `cancel` is cancelled.
 Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel = nullptr,
-                                    UnreadableFolders* unreadable = nullptr, const UserRules* rules = nullptr);
+                                    UnreadableFolders* unreadable = nullptr,
+                                    const UserRules* rules = nullptr);
 
 Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr,
                          const UserRules* rules = nullptr);

@@ -60,8 +60,8 @@ int write_file_atomically(const std::filesystem::path& path, const std::string& 
     const std::filesystem::path folder = path.parent_path();
     if (int err = make_folder(folder)) return err;
     std::random_device random;
-    const std::filesystem::path temp =
-        folder / (path.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    const std::filesystem::path temp = folder / (path.filename().native() + ".tmp-" +
+                                                 std::to_string(::getpid()) + "-" + std::to_string(random()));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return errno;
     int err = write_all(fd, text);

@@ -1,12 +1,12 @@
 #include "platform/dir_walk.hpp"
 
-#include <cerrno>
 #include <limits.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>

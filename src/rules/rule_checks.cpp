@@ -22,8 +22,9 @@ Result<std::string> checked_exclusion(std::string_view text, const std::optional
     if (home && *home == *folder)
         return fail(fmt::format("Cannot exclude your home folder {}: nothing would be left to scan", *home));
     if (home && platform::at_or_below(*home, *folder))
-        return fail(fmt::format("Cannot exclude {}: it holds your home folder {}, so nothing would be left to scan",
-                                *folder, *home));
+        return fail(
+            fmt::format("Cannot exclude {}: it holds your home folder {}, so nothing would be left to scan",
+                        *folder, *home));
     return folder;
 }
 

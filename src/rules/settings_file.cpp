@@ -71,7 +71,7 @@ UserRules usable_rules(const Json& document, std::string& problem) {
     if (auto h = platform::home_dir()) home = h->native();
     UserRules out;
     std::vector<std::string> ignored;
-    auto keep = [&](std::vector<std::string> UserRules::* list, const std::string& value) {
+    auto keep = [&](std::vector<std::string> UserRules::*list, const std::string& value) {
         UserRules one;
         (one.*list).push_back(value);
         auto checked = checked_rules(one, home);
@@ -84,7 +84,8 @@ UserRules usable_rules(const Json& document, std::string& problem) {
     for (const auto& v : given.excluded_folders) keep(&UserRules::excluded_folders, v);
     for (const auto& v : given.excluded_patterns) keep(&UserRules::excluded_patterns, v);
     for (const auto& v : given.reference_folders) keep(&UserRules::reference_folders, v);
-    if (!ignored.empty()) problem = fmt::format("Rules of the settings file ignored: {}", fmt::join(ignored, "; "));
+    if (!ignored.empty())
+        problem = fmt::format("Rules of the settings file ignored: {}", fmt::join(ignored, "; "));
     return out;
 }
 
@@ -104,11 +105,13 @@ std::string keep_aside(const std::filesystem::path& path, const std::string& rea
         problem = fmt::format("The settings file {} cannot be used ({}), and it could not be kept aside: {}",
                               platform::lossy_utf8(path), reason, platform::os_error_text(err));
     } else {
-        problem = fmt::format("The settings file {} could not be used ({}); it was kept as {} and the rules "
-                              "start empty",
-                              platform::lossy_utf8(path), reason, platform::lossy_utf8(aside));
+        problem = fmt::format(
+            "The settings file {} could not be used ({}); it was kept as {} and the rules "
+            "start empty",
+            platform::lossy_utf8(path), reason, platform::lossy_utf8(aside));
     }
-    LOG_WARN(kTarget, "Settings file kept aside", {"reason", reason}, {"path_hash", logging::hash_path(path.native())});
+    LOG_WARN(kTarget, "Settings file kept aside", {"reason", reason},
+             {"path_hash", logging::hash_path(path.native())});
     return problem;
 }
 
@@ -123,8 +126,8 @@ LoadedSettings read_settings(const std::filesystem::path& path, FileState& state
         if (text.error() != ENOENT) state = FileState::Unreadable;
         loaded.unreadable = state == FileState::Unreadable;
         if (text.error() != ENOENT)
-            loaded.problem = fmt::format("The settings file {} could not be read: {}", platform::lossy_utf8(path),
-                                         platform::os_error_text(text.error()));
+            loaded.problem = fmt::format("The settings file {} could not be read: {}",
+                                         platform::lossy_utf8(path), platform::os_error_text(text.error()));
         return loaded;
     }
     Json document = Json::parse(*text, nullptr, false);

@@ -42,13 +42,15 @@ TEST(RulesFront, SavedRulesAndRunOnlyRulesReachEveryScan) {
     RulesHome fx;
     RunResult added = fx.run({"rules", "add-folder", fx.at("Videos")});
     ASSERT_EQ(added.exit_code, 0) << added.err;
-    EXPECT_NE(added.out.find("Excluded folders:\n  " + fx.at("Videos") + "\n"), std::string::npos) << added.out;
+    EXPECT_NE(added.out.find("Excluded folders:\n  " + fx.at("Videos") + "\n"), std::string::npos)
+        << added.out;
     EXPECT_EQ(fx.json({"rules"})["excluded_folders"], Json::array({fx.at("Videos")}));
 
     EXPECT_EQ(large_paths(fx.json({"large", "--min-size", "1M"})),
               (std::vector<std::string>{fx.at("Downloads/photo.jpg"), fx.at("Pictures/photo.jpg")}));
     // Added for one run only: the saved rules do not change.
-    EXPECT_EQ(large_paths(fx.json({"large", "--min-size", "1M", "--exclude", "*.jpg"})), std::vector<std::string>{});
+    EXPECT_EQ(large_paths(fx.json({"large", "--min-size", "1M", "--exclude", "*.jpg"})),
+              std::vector<std::string>{});
     EXPECT_EQ(fx.json({"dupes", "--exclude-dir", fx.at("Pictures")})["total_groups"], 0);
     Json referenced = fx.json({"dupes", "--reference", fx.at("Pictures")});
     ASSERT_EQ(referenced["total_groups"], 1);
@@ -59,7 +61,8 @@ TEST(RulesFront, SavedRulesAndRunOnlyRulesReachEveryScan) {
     EXPECT_EQ(saved["reference_folders"], Json::array());
 
     ASSERT_EQ(fx.run({"rules", "remove", fx.at("Videos") + "/"}).exit_code, 0);
-    EXPECT_EQ(large_paths(fx.json({"large", "--min-size", "2.5M"})), std::vector<std::string>{fx.at("Videos/movie.mkv")});
+    EXPECT_EQ(large_paths(fx.json({"large", "--min-size", "2.5M"})),
+              std::vector<std::string>{fx.at("Videos/movie.mkv")});
 }
 
 TEST(RulesFront, RefusalsSayWhyAndChangeNothing) {

@@ -36,7 +36,8 @@ TEST(RulesDeleteRefusal, RefusesEachCoveredPathAndRemovesTheRest) {
         {"to-archive/old.txt", false, excluded},  // through a link to the folder
         {"archive/../archive/old.txt", false, excluded},
         {"Downloads/disc.iso", false, excluded},
-        {"Projects", false, "it holds " + (home / "Projects/keep").string() + ", which is excluded by your rules"},
+        {"Projects", false,
+         "it holds " + (home / "Projects/keep").string() + ", which is excluded by your rules"},
         {"Pictures/a.jpg", true, excluded},  // a reference copy, asked by the duplicate review
         {"Other/b.jpg", true, ""},
         {"Downloads/plain.txt", false, ""},
@@ -58,7 +59,8 @@ TEST(RulesDeleteRefusal, RefusesEachCoveredPathAndRemovesTheRest) {
         }
     }
     // Outside the duplicate review a reference folder is an ordinary folder.
-    auto plain = delete_files_command({(home / "Pictures/a.jpg").string()}, Mode::Permanent, RequestRules{rules});
+    auto plain =
+        delete_files_command({(home / "Pictures/a.jpg").string()}, Mode::Permanent, RequestRules{rules});
     ASSERT_TRUE(plain);
     EXPECT_TRUE((*plain)["failed"].empty());
 }
@@ -74,8 +76,9 @@ TEST(RulesDeleteRefusal, TheCommandReadsTheSavedRulesOnEveryCall) {
     auto run = [&](Json args) {
         std::optional<Reply> answer;
         CallContext ctx;
-        handle_command("delete_files", args, ctx, [&](Reply r) { answer = std::move(r); },
-                       [](std::function<void()> work) { work(); });
+        handle_command(
+            "delete_files", args, ctx, [&](Reply r) { answer = std::move(r); },
+            [](std::function<void()> work) { work(); });
         return answer.value_or(fail("no answer"));
     };
     auto refused = run(Json{{"paths", {file.string()}}, {"fromDuplicateReview", true}});

@@ -1,8 +1,9 @@
 // Which paths the user's rules cover: globs on one component, folders by
 // whole components, and the checks that keep a rule from excluding everything.
+#include "platform/leave_out.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/leave_out.hpp"
 #include "platform/name_glob.hpp"
 #include "rules/rule_checks.hpp"
 
@@ -16,14 +17,28 @@ TEST(RulesGlob, MatchesOneComponent) {
         bool matches;
     };
     const Case cases[] = {
-        {"*.iso", "ubuntu.iso", true},     {"*.iso", "ubuntu.iso.part", false}, {"*.iso", ".iso", true},
-        {".venv", ".venv", true},          {".venv", "my.venv", false},         {"Steam", "SteamLibrary", false},
-        {"Steam", "steam", false},         {"?at", "cat", true},                {"?at", "at", false},
-        {"?.txt", "é.txt", true},          {"[a-c]x", "bx", true},              {"[a-c]x", "dx", false},
-        {"[!a-c]x", "dx", true},           {"[^a-c]x", "ax", false},            {"\\*", "*", true},
-        {"\\*", "a", false},               {"*cache*", "thumbnails-cache-v2", true},
-        {"a*b*c", "aXbYbZc", true},        {"a*b*c", "aXbYbZ", false},          {"[]]", "]", true},
-        {"*", "", true},                   {"[ab", "[ab", true},
+        {"*.iso", "ubuntu.iso", true},
+        {"*.iso", "ubuntu.iso.part", false},
+        {"*.iso", ".iso", true},
+        {".venv", ".venv", true},
+        {".venv", "my.venv", false},
+        {"Steam", "SteamLibrary", false},
+        {"Steam", "steam", false},
+        {"?at", "cat", true},
+        {"?at", "at", false},
+        {"?.txt", "é.txt", true},
+        {"[a-c]x", "bx", true},
+        {"[a-c]x", "dx", false},
+        {"[!a-c]x", "dx", true},
+        {"[^a-c]x", "ax", false},
+        {"\\*", "*", true},
+        {"\\*", "a", false},
+        {"*cache*", "thumbnails-cache-v2", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"[]]", "]", true},
+        {"*", "", true},
+        {"[ab", "[ab", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::glob_matches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
@@ -45,11 +60,16 @@ TEST(RulesLeaveOut, PatternsMatchComponentsAndFoldersWholeComponents) {
         bool left_out;
     };
     const Case cases[] = {
-        {"/h/Projects/archive", true},       {"/h/Projects/archive/", true},
-        {"/h/Projects/archive/a/b", true},   {"/h/Projects/archive2/a", false},
-        {"/h/Projects", false},              {"/h/games/Steam/common/x", true},
-        {"/h/games/SteamLibrary/x", false},  {"/h/Steam.bak", false},
-        {"/h/Downloads/disc.iso", true},     {"/h/Downloads/disc.iso/inner", true},
+        {"/h/Projects/archive", true},
+        {"/h/Projects/archive/", true},
+        {"/h/Projects/archive/a/b", true},
+        {"/h/Projects/archive2/a", false},
+        {"/h/Projects", false},
+        {"/h/games/Steam/common/x", true},
+        {"/h/games/SteamLibrary/x", false},
+        {"/h/Steam.bak", false},
+        {"/h/Downloads/disc.iso", true},
+        {"/h/Downloads/disc.iso/inner", true},
         {"/h/Downloads/disc.iso.txt", false},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::leaves_out_path(rules, c.path), c.left_out) << c.path;

@@ -108,7 +108,8 @@ TEST(RulesScans, ExcludedFoldersAreNeverOpened) {
             options.unreadable = &unreadable;
             options.leave_out = rules;
             auto walked = platform::walk_tree(root, options, Count{});
-            return std::to_string(unreadable.summary().count) + (walked.root == platform::WalkRoot::Missing ? " missing" : "");
+            return std::to_string(unreadable.summary().count) +
+                   (walked.root == platform::WalkRoot::Missing ? " missing" : "");
         });
     };
     const UserRules by_folder{{locked}, {}, {}};

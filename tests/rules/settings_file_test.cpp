@@ -30,12 +30,11 @@ struct RulesHome {
     }
 };
 
-
 TEST(RulesSettingsFile, UnusableFileIsKeptAsideAndReportedNeverReplaced) {
     const std::string bodies[] = {
-        "{\"excluded_folders\": [",              // not JSON
-        "[\"/x\"]",                               // not an object
-        "{\"excluded_folders\": \"/home/x\"}",    // a list that is not one
+        "{\"excluded_folders\": [",                 // not JSON
+        "[\"/x\"]",                                 // not an object
+        "{\"excluded_folders\": \"/home/x\"}",      // a list that is not one
         "{\"excluded_patterns\": [\"*.iso\", 3]}",  // a list holding a number
     };
     for (const std::string& body : bodies) {
@@ -60,7 +59,8 @@ TEST(RulesSettingsFile, UnusableFileIsKeptAsideAndReportedNeverReplaced) {
 TEST(RulesSettingsFile, RewriteKeepsUnknownKeysAndOrder) {
     RulesHome h;
     test::write_text(h.file, R"({"theme": "dark", "excluded_patterns": ["*.iso"], "future": {"a": [1, 2]}})");
-    auto saved = set_user_rules_command(RulesChange{std::vector<std::string>{h.tmp.path().string() + "/x/"}, {}, {}});
+    auto saved =
+        set_user_rules_command(RulesChange{std::vector<std::string>{h.tmp.path().string() + "/x/"}, {}, {}});
     ASSERT_TRUE(saved) << saved.error();
     Json written = Json::parse(test::read_text(h.file));
     EXPECT_EQ(written["theme"], "dark");
@@ -75,7 +75,8 @@ TEST(RulesSettingsFile, RefusedChangeLeavesTheFileAlone) {
     RulesHome h;
     ASSERT_TRUE(set_user_rules_command(RulesChange{{}, std::vector<std::string>{".venv"}, {}}));
     const std::string before = test::read_text(h.file);
-    auto refused = set_user_rules_command(RulesChange{std::vector<std::string>{h.tmp.path().string()}, {}, {}});
+    auto refused =
+        set_user_rules_command(RulesChange{std::vector<std::string>{h.tmp.path().string()}, {}, {}});
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().starts_with("Cannot exclude your home folder")) << refused.error();
     EXPECT_EQ(test::read_text(h.file), before);
@@ -89,7 +90,8 @@ TEST(RulesSettingsFile, RulesThatCannotBeReadStopScansAndDeletionInsteadOfBeingD
     fs::create_directories(h.file);
     auto run = rules_for_run();
     ASSERT_FALSE(run);
-    EXPECT_TRUE(run.error().starts_with("The settings file " + h.file.string() + " could not be read")) << run.error();
+    EXPECT_TRUE(run.error().starts_with("The settings file " + h.file.string() + " could not be read"))
+        << run.error();
     auto refused = set_user_rules_command(RulesChange{{}, std::vector<std::string>{"*.iso"}, {}});
     EXPECT_FALSE(refused);
     EXPECT_TRUE(fs::is_directory(h.file));
