@@ -25,6 +25,7 @@
 #include "overview/home_breakdown.hpp"
 #include "overview/unreadable_fields.hpp"
 #include "permissions/access_probe.hpp"
+#include "rules/rules_commands.hpp"
 
 namespace pelmora {
 namespace {
@@ -38,10 +39,22 @@ using logging::Field;
     if (!var##_r) return fail(var##_r.error()); \
     auto var = std::move(*var##_r)
 
+// The saved rules, plus those the call adds for its own run (the command
+// line's --exclude, --exclude-dir and --reference).
+Result<UserRules> run_rules(const Json& a, const char* command) {
+    DECODE(folders, args::opt_strings(a, "excludedFolders", command));
+    DECODE(patterns, args::opt_strings(a, "excludedPatterns", command));
+    DECODE(references, args::opt_strings(a, "referenceFolders", command));
+    return rules::rules_for_run(UserRules{folders.value_or(std::vector<std::string>{}),
+                                          patterns.value_or(std::vector<std::string>{}),
+                                          references.value_or(std::vector<std::string>{})});
+}
+
 // A Smart Scan scan: stoppable under its id, and reporting "scan_progress"
 // only when given one (today's interface, which sends none, shows none).
 Reply file_scan(const std::optional<std::string>& scan_id, const char* kind, bool hashing,
-                const CallContext& ctx, const std::function<Reply(const ScanControl&)>& body) {
+                const CallContext& ctx, const UserRules& rules,
+                const std::function<Reply(const ScanControl&)>& body) {
     return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
         std::optional<FileScanProgress> progress;
         if (scan_id) {
@@ -50,7 +63,7 @@ Reply file_scan(const std::optional<std::string>& scan_id, const char* kind, boo
             });
         }
         UnreadableFolders unreadable;
-        Reply answer = body(ScanControl{&token, progress ? &*progress : nullptr, &unreadable});
+        Reply answer = body(ScanControl{&token, progress ? &*progress : nullptr, &unreadable, &rules});
         if (progress && !token.cancelled()) progress->finish();
         if (answer && answer->is_object()) overview::add_unreadable_fields(*answer, unreadable.summary());
         return answer;
@@ -70,8 +83,11 @@ std::vector<CommandSpec> build_table() {
          [](const Json& a, const CallContext&) -> Reply {
              DECODE(paths, args::req_strings(a, "paths", "delete_files"));
              DECODE(to_trash, args::opt_bool(a, "toTrash", "delete_files"));
+             DECODE(from_review, args::opt_bool(a, "fromDuplicateReview", "delete_files"));
+             DECODE(rules, rules::rules_for_run());
              return cleanup::delete_files_command(
-                 paths, to_trash.value_or(false) ? cleanup::Mode::ToTrash : cleanup::Mode::Permanent);
+                 paths, to_trash.value_or(false) ? cleanup::Mode::ToTrash : cleanup::Mode::Permanent,
+                 cleanup::RequestRules{std::move(rules), from_review.value_or(false)});
          }},
         {"restore_from_trash", M::Sync,
          [](const Json& a, const CallContext&) -> Reply {
@@ -107,18 +123,20 @@ std::vector<CommandSpec> build_table() {
              DECODE(depth, args::req_u32(a, "depth", "disk_usage"));
              DECODE(one_file_system, args::opt_bool(a, "oneFileSystem", "disk_usage"));
              DECODE(scan_id, args::opt_string(a, "scanId", "disk_usage"));
+             DECODE(rules, run_rules(a, "disk_usage"));
              overview::UsageQuery query{path, depth, one_file_system.value_or(false)};
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return overview::disk_usage_command(query, &token);
+                 return overview::disk_usage_command(query, &token, &rules);
              });
          }},
         {"scan_junk_files", M::AsyncWrapper,
          [](const Json& a, const CallContext& ctx) -> Reply {
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_junk_files"));
+             DECODE(rules, run_rules(a, "scan_junk_files"));
              return scan_task(
                  "scan_junk_files", {}, [] { LOG_INFO("pelmora_lib::junk", "Starting junk files scan"); },
                  [&] {
-                     return file_scan(scan_id, "junk", false, ctx, [](const ScanControl& control) {
+                     return file_scan(scan_id, "junk", false, ctx, rules, [](const ScanControl& control) {
                          return junk::scan_junk_files_command(control);
                      });
                  });
@@ -131,6 +149,7 @@ std::vector<CommandSpec> build_table() {
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_large_files"));
              DECODE(min_bytes, args::opt_u64(a, "minSizeBytes", "scan_large_files"));
              DECODE(roots, args::opt_strings(a, "roots", "scan_large_files"));
+             DECODE(rules, run_rules(a, "scan_large_files"));
              uint64_t min_size_mb = given.value_or(100);
              large_files::LargeFileQuery query{
                  .min_bytes = min_bytes.value_or(large_files::mebibytes_to_bytes(min_size_mb)),
@@ -142,9 +161,10 @@ std::vector<CommandSpec> build_table() {
                               {"min_size_mb", min_size_mb});
                  },
                  [&] {
-                     return file_scan(scan_id, "large_files", false, ctx, [&](const ScanControl& control) {
-                         return large_files::scan_large_files_command(query, control);
-                     });
+                     return file_scan(scan_id, "large_files", false, ctx, rules,
+                                      [&](const ScanControl& control) {
+                                          return large_files::scan_large_files_command(query, control);
+                                      });
                  });
          }},
         {"reveal_in_finder", M::Sync,
@@ -171,6 +191,7 @@ std::vector<CommandSpec> build_table() {
              DECODE(min_bytes, args::opt_u64(a, "minSizeBytes", "scan_duplicate_files"));
              DECODE(roots, args::opt_strings(a, "roots", "scan_duplicate_files"));
              DECODE(remember, args::opt_bool(a, "rememberFingerprints", "scan_duplicate_files"));
+             DECODE(rules, run_rules(a, "scan_duplicate_files"));
              uint64_t min_size_kb = given.value_or(1);
              duplicates::DuplicateQuery query{
                  .min_bytes = min_bytes.value_or(duplicates::kibibytes_to_bytes(min_size_kb)),
@@ -184,9 +205,10 @@ std::vector<CommandSpec> build_table() {
                               {"min_size_kb", min_size_kb});
                  },
                  [&] {
-                     return file_scan(scan_id, "duplicates", true, ctx, [&](const ScanControl& control) {
-                         return duplicates::scan_duplicate_files_command(query, control);
-                     });
+                     return file_scan(scan_id, "duplicates", true, ctx, rules,
+                                      [&](const ScanControl& control) {
+                                          return duplicates::scan_duplicate_files_command(query, control);
+                                      });
                  });
          }},
         {"clear_fingerprints", M::Sync,
@@ -209,7 +231,9 @@ std::vector<CommandSpec> build_table() {
              DECODE(depth, args::opt_u32(a, "maxDepth", "scan_disk_for_explorer"));
              DECODE(force, args::opt_bool(a, "forceRescan", "scan_disk_for_explorer"));
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_disk_for_explorer"));
+             DECODE(rules, run_rules(a, "scan_disk_for_explorer"));
              ea.target_path = target;
+             ea.user_rules = std::move(rules);
              ea.min_size_mb = min_size;
              ea.max_depth = depth;
              ea.force_rescan = force;
@@ -217,6 +241,15 @@ std::vector<CommandSpec> build_table() {
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
                  return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token);
              });
+         }},
+        {"get_user_rules", M::Sync,
+         [](const Json&, const CallContext&) { return rules::get_user_rules_command(); }},
+        {"set_user_rules", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
+             DECODE(folders, args::opt_strings(a, "excludedFolders", "set_user_rules"));
+             DECODE(patterns, args::opt_strings(a, "excludedPatterns", "set_user_rules"));
+             DECODE(references, args::opt_strings(a, "referenceFolders", "set_user_rules"));
+             return rules::set_user_rules_command(rules::RulesChange{folders, patterns, references});
          }},
         {"cancel_scan", M::Sync,
          [](const Json& a, const CallContext&) -> Reply {

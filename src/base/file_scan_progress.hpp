@@ -15,6 +15,7 @@
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "base/unreadable_folders.hpp"
+#include "base/user_rules.hpp"
 
 namespace pelmora {
 
@@ -122,6 +123,8 @@ struct ScanControl {
     FileScanProgress* progress = nullptr;
     // Where the scan's walks count the folders they could not read.
     UnreadableFolders* unreadable = nullptr;
+    // What the user asked to leave alone; every walk of the scan leaves it out.
+    const UserRules* rules = nullptr;
 
     bool stopped() const { return cancelled(cancel); }
     void file_seen(std::string_view path) const {

@@ -13,6 +13,7 @@
 #include "cleanup/item_size.hpp"
 #include "cleanup/log_target.hpp"
 #include "cleanup/rotated_logs.hpp"
+#include "cleanup/rule_refusal.hpp"
 #include "cleanup/trash_info.hpp"
 #include "cleanup/trash_move.hpp"
 #include "logging/log.hpp"
@@ -86,6 +87,8 @@ struct RequestContext {
     std::string today;                         // the current log's date
     std::vector<platform::MountEntry> mounts;  // read for moves to the Trash only
     platform::FreedFiles freed;                // a file with several names frees once, at its last
+    UserRules rules;                           // with resolved folders
+    bool keep_reference_copies = false;
 };
 
 void delete_one(const DeletionTarget& target, RequestContext& request, DeleteResult& result) {
@@ -93,6 +96,8 @@ void delete_one(const DeletionTarget& target, RequestContext& request, DeleteRes
     if (holds_replacement_character(target.received))
         return record_failure(
             target, "the name holds characters that could not be read exactly, so it is not removed", result);
+    if (auto reason = rule_refusal(request.rules, target, request.keep_reference_copies); !reason.empty())
+        return record_failure(target, reason, result);
     if (auto reason = pin_failure(target); !reason.empty()) return record_failure(target, reason, result);
     if (!target.parent) return skip_missing(target);
     auto dir = platform::open_dir_no_links(*target.parent);
@@ -152,7 +157,7 @@ void delete_one(const DeletionTarget& target, RequestContext& request, DeleteRes
 
 }  // namespace
 
-Reply delete_files_command(const std::vector<std::string>& paths, Mode mode) {
+Reply delete_files_command(const std::vector<std::string>& paths, Mode mode, const RequestRules& rules) {
     logging::Span span("delete_files", {{"path_count", paths.size()}});
     LOG_INFO(kTarget, "Starting deletion of files", {"count", paths.size()},
              {"paths", logging::hash_paths(paths)});
@@ -190,7 +195,9 @@ Reply delete_files_command(const std::vector<std::string>& paths, Mode mode) {
         .mode = mode,
         .today = logging::utc_date(std::chrono::system_clock::now()),
         .mounts = mode == Mode::ToTrash ? platform::read_mount_table() : std::vector<platform::MountEntry>{},
-        .freed = {}};
+        .freed = {},
+        .rules = resolved_rules(rules.rules),
+        .keep_reference_copies = rules.keep_reference_copies};
     std::vector<std::filesystem::path> trashes;
     for (const auto& target : targets) {
         delete_one(target, request, result);

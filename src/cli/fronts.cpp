@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/absolute_path.hpp"
 #include "cli/command_run.hpp"
 #include "cli/json_fields.hpp"
 #include "cli/option_words.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/reports.hpp"
+#include "cli/rules_front.hpp"
 #include "cli/size_text.hpp"
 #include "cli/stop_signals.hpp"
 #include "cli/terminal_text.hpp"
@@ -31,17 +33,6 @@ constexpr const char* kSizeHelp =
 using TextOf = std::string (*)(const Json&);
 
 enum class Format { Text, Json, Csv };
-
-// The paths the commands are given are absolute, as the interface sends them:
-// "." or "../x" must not slip past the refusals that compare whole paths.
-std::string absolute_path(const std::string& given) {
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(given, ec);
-    if (ec) return given;
-    std::string text = path.lexically_normal().native();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
 
 // Messages carry paths, which on a terminal show their control characters escaped.
 void print_error(const std::string& message) {
@@ -70,6 +61,8 @@ struct FrontOptions {
     bool yes = false;
     std::vector<std::string> paths;
     bool no_cache = false;
+    RunRuleOptions run_rules;
+    std::unique_ptr<RulesFront> rules;
 };
 
 namespace {
@@ -87,6 +80,7 @@ void add_formats(CLI::App* sub, FrontOptions& o, bool with_csv) {
 // line's own id so Ctrl+C stops them.
 int run_front(const FrontOptions& o, const char* command, Json args, bool scan, TextOf text, TextOf csv) {
     if (scan) args["scanId"] = own_scan_id();
+    if (scan) add_run_rules(args, o.run_rules);
     ProgressLine progress(stderr);
     EventSink events = [&progress](const std::string& name, const Json& payload) {
         if (name == "scan_progress") progress.show(payload);
@@ -181,6 +175,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
 
     o.junk = app.add_subcommand("junk", "List junk (caches, logs, the Trash, package caches) by category");
     add_formats(o.junk, o, true);
+    add_run_rule_options(o.junk, o.run_rules, false);
     o.junk->footer("Example:\n  pelmora junk\n  pelmora junk --csv > junk.csv");
 
     o.dupes = app.add_subcommand("dupes", "Find files with identical content");
@@ -193,6 +188,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
                       "Read every file again, without the fingerprints remembered from earlier scans "
                       "(and remember none)");
     add_formats(o.dupes, o, true);
+    add_run_rule_options(o.dupes, o.run_rules, true);
     o.dupes->footer("Example:\n  pelmora dupes ~/Pictures --min-size 1M");
 
     o.large = app.add_subcommand("large", "List the largest files");
@@ -201,6 +197,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         "--min-size", o.min_size,
         std::string("Smallest file size to list (default 100 MiB = 104.86 MB): ") + kSizeHelp);
     add_formats(o.large, o, true);
+    add_run_rule_options(o.large, o.run_rules, false);
     o.large->footer("Example:\n  pelmora large --min-size 1G\n  pelmora large /srv --min-size 500M --csv");
 
     o.usage = app.add_subcommand("usage", "Show what takes space in a folder, largest first");
@@ -210,6 +207,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     o.usage->add_flag("-x,--one-file-system,!--cross-file-systems", o.one_file_system,
                       "Leave out other file systems mounted below DIR (the default for /)");
     add_formats(o.usage, o, true);
+    add_run_rule_options(o.usage, o.run_rules, false);
     o.usage->footer(
         "Sizes are the lengths of the files (not the blocks they take up), each file counted once\n"
         "however many names it has, as `du -b` counts them. Links are not followed, and file systems\n"
@@ -227,6 +225,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     trash->excludes(permanent);
     o.clean->add_flag("-y,--yes", o.yes, "Do not ask for confirmation");
     add_formats(o.clean, o, false);
+    o.rules = std::make_unique<RulesFront>(app);
     o.clean->footer(
         "System folders and home folders are always refused. Without --yes, clean asks on the\n"
         "terminal first, and refuses when there is no terminal. A word read as an option that also\n"
@@ -297,7 +296,7 @@ std::optional<int> Fronts::run() {
     if (o.volumes->parsed())
         return run_front(o, "list_volumes", Json::object(), false, volumes_text, volumes_csv);
     if (o.clean->parsed()) return run_clean(o);
-    return std::nullopt;
+    return o.rules->run();
 }
 
 }  // namespace pelmora::cli

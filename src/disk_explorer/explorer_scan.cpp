@@ -32,6 +32,7 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
     ScanPlan& plan = *planned;
     UnreadableFolders unreadable;
     plan.rules.unreadable = &unreadable;
+    if (args.user_rules.excludes_anything()) plan.rules.user_rules = &args.user_rules;
 
     VisitedFolders visited;
     VisitedFolders* dedup = plan.rules.dedup_folders ? &visited : nullptr;

@@ -6,6 +6,7 @@
 #include "app/events.hpp"
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
+#include "base/user_rules.hpp"
 #include "disk_explorer/records.hpp"
 
 namespace pelmora::disk_explorer {
@@ -16,6 +17,7 @@ struct ExplorerArgs {
     std::optional<uint32_t> max_depth;
     std::optional<bool> force_rescan;
     std::optional<std::string> scan_id;  // named in the progress reports
+    UserRules user_rules;                // what the user leaves alone
 };
 
 struct ScanEnvironment;

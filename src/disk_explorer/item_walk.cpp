@@ -18,7 +18,7 @@ bool MeasureVisitor::skipped(const WalkEntry& e) const {
 }
 
 bool MeasureVisitor::enter(const WalkEntry& dir) const {
-    return !skipped(dir);
+    return !skipped(dir) && !rules_.excludes(dir.path);
 }
 
 bool MeasureVisitor::want(const WalkEntry& e) const {
@@ -27,7 +27,10 @@ bool MeasureVisitor::want(const WalkEntry& e) const {
 }
 
 void MeasureVisitor::file(Acc& acc, const WalkEntry& e) const {
-    // Folders refused by enter(), links and special files add nothing.
+    // Excluded folders show without their size; other folders refused by
+    // enter(), links and special files add nothing.
+    if (e.type == EntryType::Directory && !skipped(e) && rules_.excludes(e.path))
+        return add_excluded_entry(acc, rules_, e.name, e.depth);
     if (e.type != EntryType::Regular || !e.stat || skipped(e)) return;
     add_measured_entry(acc, rules_, e.name, e.stat->allocated_bytes(), EntryKind::File, e.depth, {}, {});
     thread_local uint32_t files_since_report = 0;
@@ -55,6 +58,8 @@ void MeasureVisitor::child(Acc& acc, Acc&& sub, const WalkEntry& dir, bool) cons
 
 ItemNode scan_top_level_item(const std::string& path, const TreeRules& rules, VisitedFolders* visited,
                              platform::SeenFiles& seen, ProgressTracker& tracker, const CancelToken* cancel) {
+    // Not even looked up: an excluded folder may be a mount that hangs.
+    if (rules.excludes(path)) return excluded_item_node(path);
     // Looked up through a link, measured without following it: a top-level
     // link yields nothing.
     if (!platform::stat_path(path, true)) return {};

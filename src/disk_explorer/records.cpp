@@ -14,8 +14,8 @@ void to_json(Json& j, const DiskVolume& v) {
 
 void to_json(Json& j, const TreemapNode& n) {
     j = Json{
-        {"name", n.name},     {"path", n.path},   {"size", n.size},     {"size_formatted", n.size_formatted},
-        {"is_dir", n.is_dir}, {"color", n.color}, {"children", nullptr}};
+        {"name", n.name},     {"path", n.path},   {"size", n.size},      {"size_formatted", n.size_formatted},
+        {"is_dir", n.is_dir}, {"color", n.color}, {"children", nullptr}, {"excluded", n.excluded}};
     if (n.children) j["children"] = *n.children;
 }
 

@@ -29,6 +29,9 @@ struct TreemapNode {
     bool is_dir = false;
     std::string color;
     std::optional<std::vector<TreemapNode>> children;  // null for leaves
+    // Covered by the user's rules: shown, never offered for cleaning. An
+    // excluded folder is never entered, so its size is not known (0).
+    bool excluded = false;
 };
 
 struct ExplorerResult {

@@ -6,12 +6,13 @@
 #include "disk_explorer/format_number.hpp"
 #include "disk_explorer/path_text.hpp"
 #include "overview/format_bytes.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::disk_explorer {
 namespace {
 
-TreemapNode make_node(std::string_view path, uint64_t size, bool is_dir) {
+TreemapNode make_node(std::string_view path, uint64_t size, bool is_dir, bool excluded = false) {
     TreemapNode node;
     auto last = last_component(path);
     node.name = platform::lossy_utf8(last ? *last : path);
@@ -20,7 +21,12 @@ TreemapNode make_node(std::string_view path, uint64_t size, bool is_dir) {
     node.size_formatted = overview::format_bytes(size);
     node.is_dir = is_dir;
     node.color = get_folder_color(node.path);
+    node.excluded = excluded;
     return node;
+}
+
+TreemapNode make_node(std::string_view path, uint64_t size, bool is_dir, const TreeRules& rules) {
+    return make_node(path, size, is_dir, rules.excludes(path));
 }
 
 // Replays the rules over a measured item, in listing order, so that "reached
@@ -35,8 +41,10 @@ public:
         std::vector<TreemapNode> children;
         for (const auto& entry : folder.large) {
             std::string entry_path = join_path(path, entry.name);
-            if (entry.kind == EntryKind::File) {
-                children.push_back(make_node(entry_path, entry.size, false));
+            if (entry.kind == EntryKind::Excluded) {
+                children.push_back(make_node(entry_path, 0, true, true));
+            } else if (entry.kind == EntryKind::File) {
+                children.push_back(make_node(entry_path, entry.size, false, rules_));
             } else if (child_depth > rules_.max_depth || !first_visit(entry)) {
                 if (entry.kind == EntryKind::Bundle && child_depth <= rules_.max_depth) {
                     // Counted by own_counts, but a bundle reached again is not measured again.
@@ -44,9 +52,9 @@ public:
                     counts_.files -= 1;
                     counts_.bytes -= entry.size;
                 }
-                children.push_back(make_node(entry_path, entry.size, true));
+                children.push_back(make_node(entry_path, entry.size, true, rules_));
             } else if (entry.kind == EntryKind::Bundle) {
-                children.push_back(make_node(entry_path, entry.size, false));
+                children.push_back(make_node(entry_path, entry.size, false, rules_));
             } else {
                 children.push_back(expand(entry_path, *entry.contents, child_depth));
             }
@@ -63,7 +71,7 @@ public:
             small.color = std::string(kSmallItemsColor);
             children.push_back(std::move(small));
         }
-        TreemapNode node = make_node(path, folder.size, true);
+        TreemapNode node = make_node(path, folder.size, true, rules_);
         if (!children.empty()) node.children = std::move(children);
         return node;
     }
@@ -81,6 +89,20 @@ private:
 };
 
 }  // namespace
+
+bool TreeRules::excludes(std::string_view path) const {
+    return user_rules && platform::leaves_out_path(*user_rules, path);
+}
+
+void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name,
+                        uint32_t depth) {
+    // Shown wherever its folder is expanded; deeper it could never show.
+    if (depth > rules.max_depth + 1) return;
+    MeasuredEntry entry;
+    entry.name = std::string(name);
+    entry.kind = EntryKind::Excluded;
+    folder.large.push_back(std::move(entry));
+}
 
 void add_measured_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name, uint64_t size,
                         EntryKind kind, uint32_t depth, FolderKey key, MeasuredFolder&& contents) {
@@ -124,7 +146,7 @@ ScanCounts own_counts(const MeasuredFolder& folder, uint32_t depth, const TreeRu
     ScanCounts counts{1 + folder.small_folders, folder.small_files, folder.small_total};
     if (depth + 1 > rules.max_depth) return counts;
     for (const auto& entry : folder.large) {
-        if (entry.kind == EntryKind::Folder) continue;
+        if (entry.kind == EntryKind::Folder || entry.kind == EntryKind::Excluded) continue;
         counts += ScanCounts{entry.kind == EntryKind::Bundle ? 1u : 0u, 1, entry.size};
     }
     return counts;
@@ -140,13 +162,17 @@ ItemNode folder_item_node(std::string_view path, const MeasuredFolder& measured,
 
 ItemNode bundle_item_node(std::string_view path, uint64_t size, const TreeRules& rules) {
     ItemNode item{std::nullopt, ScanCounts{1, 1, size}};
-    if (size >= rules.threshold) item.node = make_node(path, size, false);
+    if (size >= rules.threshold) item.node = make_node(path, size, false, rules);
     return item;
+}
+
+ItemNode excluded_item_node(std::string_view path) {
+    return {make_node(path, 0, true, true), ScanCounts{}};
 }
 
 ItemNode file_item_node(std::string_view path, uint64_t size, const TreeRules& rules) {
     ItemNode item{std::nullopt, ScanCounts{0, 1, size}};
-    if (size >= rules.threshold) item.node = make_node(path, size, false);
+    if (size >= rules.threshold) item.node = make_node(path, size, false, rules);
     return item;
 }
 

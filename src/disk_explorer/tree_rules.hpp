@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/unreadable_folders.hpp"
+#include "base/user_rules.hpp"
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/records.hpp"
 #include "platform/mounts.hpp"
@@ -41,9 +42,15 @@ struct TreeRules {
     platform::NonDiskMounts skipped_mounts;
     // Where folders that could not be read are counted; null: not counted.
     UnreadableFolders* unreadable = nullptr;
+    // What the user's rules exclude: folders shown but never entered, files
+    // measured as any other; both marked excluded. Null: nothing excluded.
+    const UserRules* user_rules = nullptr;
+
+    bool excludes(std::string_view path) const;
 };
 
-enum class EntryKind : uint8_t { File, Folder, Bundle };
+// Excluded: a folder the user's rules keep the walk out of (size unknown).
+enum class EntryKind : uint8_t { File, Folder, Bundle, Excluded };
 
 struct MeasuredEntry;
 
@@ -85,6 +92,9 @@ inline bool is_bundle_name(std::string_view name) {
 // Adds one entry of `folder` (at `depth`, the entry's own depth) to the fold.
 void add_measured_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name, uint64_t size,
                         EntryKind kind, uint32_t depth, FolderKey key, MeasuredFolder&& contents);
+// Adds an excluded folder of `folder` (at `depth`), shown where it can be.
+void add_excluded_entry(MeasuredFolder& folder, const TreeRules& rules, std::string_view name,
+                        uint32_t depth);
 // Appends a later run of the same folder's entries.
 void merge_measured(MeasuredFolder& earlier, MeasuredFolder&& later);
 
@@ -104,6 +114,8 @@ ItemNode folder_item_node(std::string_view path, const MeasuredFolder& measured,
                           const TreeRules& rules, VisitedFolders* visited);
 // A top-level application bundle item of the given measured size.
 ItemNode bundle_item_node(std::string_view path, uint64_t size, const TreeRules& rules);
+// A top-level folder item that the user's rules exclude.
+ItemNode excluded_item_node(std::string_view path);
 // A top-level item that is a regular file.
 ItemNode file_item_node(std::string_view path, uint64_t size, const TreeRules& rules);
 

@@ -21,6 +21,7 @@
 #include "overview/user_folders.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::duplicates {
@@ -90,7 +91,7 @@ std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bo
                 }
                 return hit;
             },
-            large_files::FileLinks::Listed, control.cancel, control.unreadable);
+            large_files::FileLinks::Listed, control.cancel, control.unreadable, control.rules);
         if (all.empty()) {
             all = std::move(found);
         } else {
@@ -140,6 +141,38 @@ Result<std::vector<std::string>> roots_of(const DuplicateQuery& query) {
     return user_folder_roots(home->native());
 }
 
+// Reference folders are compared even where no root reaches them: their
+// copies are what makes a stray copy elsewhere safe to delete.
+void add_reference_roots(std::vector<std::string>& roots, const UserRules* rules) {
+    if (!rules) return;
+    // Shorter first, so a folder inside another reference folder is reached through it.
+    std::vector<std::string> folders = rules->reference_folders;
+    std::ranges::stable_sort(folders, {}, &std::string::size);
+    std::vector<std::string> extra;
+    for (const std::string& folder : folders) {
+        auto reached = [&](const std::string& root) { return platform::at_or_below(folder, root); };
+        // One that is missing (a drive not plugged in) is passed over.
+        if (std::ranges::none_of(roots, reached) && std::ranges::none_of(extra, reached) &&
+            large_files::existing_roots({folder}))
+            extra.push_back(folder);
+    }
+    roots.insert(roots.end(), extra.begin(), extra.end());
+}
+
+// Marks the copies kept by the user's rules, and drops a group whose every
+// copy is kept: it offers nothing to delete.
+void apply_reference_folders(std::vector<DuplicateGroup>& groups, const UserRules* rules) {
+    if (!rules || rules->reference_folders.empty()) return;
+    std::erase_if(groups, [&](DuplicateGroup& group) {
+        bool outside = false;
+        for (DuplicateFile& file : group.files) {
+            file.in_reference_folder = platform::in_reference_folder(*rules, file.path);
+            outside = outside || !file.in_reference_folder;
+        }
+        return !outside;
+    });
+}
+
 }  // namespace
 
 uint64_t kibibytes_to_bytes(uint64_t min_size_kb) {
@@ -156,6 +189,7 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
                                                       const ScanControl& control) {
     auto roots = roots_of(query);
     if (!roots) return fail(roots.error());
+    add_reference_roots(*roots, control.rules);
     // Folders not yet in memory keep the walk waiting on the disk far more
     // than computing: more listings in flight than cores keep the disk busy.
     const int walkers = std::max(kWalkersAtLeast, tbb::info::default_concurrency());
@@ -173,6 +207,7 @@ Result<DuplicateScanResult> scan_duplicate_files_sync(const DuplicateQuery& quer
     result.groups.resize(sets.size());
     tbb::parallel_for(size_t{0}, sets.size(),
                       [&](size_t s) { result.groups[s] = group_of(sets[s], candidates); });
+    apply_reference_folders(result.groups, control.rules);
     for (const DuplicateGroup& group : result.groups) {
         result.total_duplicates += group.file_count;
         result.total_wasted_space += group.wasted_space;

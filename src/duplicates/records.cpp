@@ -8,7 +8,7 @@ namespace pelmora::duplicates {
 using large_files::json_object;
 
 void to_json(Json& j, const DuplicateFile& f) {
-    j = json_object(7);
+    j = json_object(8);
     j["path"] = f.path;
     j["name"] = f.name;
     j["size"] = f.size;
@@ -16,6 +16,7 @@ void to_json(Json& j, const DuplicateFile& f) {
     j["created"] = f.created;
     j["created_timestamp"] = f.created_timestamp;
     j["icon"] = f.icon;
+    j["in_reference_folder"] = f.in_reference_folder;
 }
 
 void to_json(Json& j, const DuplicateGroup& g) {

@@ -17,6 +17,8 @@ struct DuplicateFile {
     std::string created;
     uint64_t created_timestamp = 0;
     std::string icon;
+    // Inside one of the user's reference folders: always kept.
+    bool in_reference_folder = false;
 };
 
 struct DuplicateGroup {

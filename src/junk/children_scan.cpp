@@ -11,6 +11,7 @@
 #include "overview/folder_size.hpp"
 #include "platform/dir_walk.hpp"
 #include "platform/freedesktop_trash.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::junk {
@@ -32,6 +33,8 @@ std::string display_name(const fs::path& path) {
 std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry& entry,
                                    const ResolvedLocation& location, const std::string& current_log,
                                    const ScanControl& control) {
+    // The walk leaves excluded children out; a location taken whole is checked here.
+    if (control.rules && platform::leaves_out_path(*control.rules, child.path)) return std::nullopt;
     std::string text = platform::lossy_utf8(child.path);
     if (!owner_allows(location, fs::path(child.path))) return std::nullopt;
     if (text.find(kOwnSupportFolderText) != std::string::npos) {
@@ -100,6 +103,7 @@ void scan_location(const ResolvedLocation& resolved, const CatalogueEntry& entry
     options.parallel = false;
     options.cancel = control.cancel;
     options.unreadable = control.unreadable;
+    options.leave_out = control.rules;
     auto no_descent = [](const WalkEntry&) { return false; };
     auto pick = [&](const WalkEntry& child) -> std::optional<JunkItem> {
         // Held by a more specific location (maybe another category's): listed there.

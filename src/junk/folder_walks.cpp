@@ -32,6 +32,7 @@ platform::WalkOptions walk_to_depth(int max_depth, const ScanControl& control) {
     options.follow_links = false;
     options.cancel = control.cancel;
     options.unreadable = control.unreadable;
+    options.leave_out = control.rules;
     return options;
 }
 

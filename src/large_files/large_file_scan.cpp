@@ -161,8 +161,8 @@ Result<LargeFilesResult> scan_large_files_sync(const LargeFileQuery& query, cons
                             e.stat->dev,         e.stat->ino,  e.stat->nlink > 1, root_is_link};
             return hit;
         };
-        std::vector<Found> more =
-            collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel, control.unreadable);
+        std::vector<Found> more = collect_files<Found>(root, pruned, pick, FileLinks::LeftOut, control.cancel,
+                                                       control.unreadable, control.rules);
         found.insert(found.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     if (control.stopped()) return fail(std::string(kScanCancelledError));

@@ -26,11 +26,12 @@ enum class FileLinks : uint8_t { Listed, LeftOut };
 // gives, in the order of a sequential depth-first walk. `pruned` also sees the
 // root, as an entry of depth 0. Both may run on several threads at once. A
 // cancelled `cancel` ends the walk early with what was found so far; folders
-// that could not be read are counted in `unreadable` when given.
+// that could not be read are counted in `unreadable` when given; what the
+// user's `rules` exclude is left out like a pruned entry.
 template <class T, class Pruned, class Pick>
 std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick,
                              FileLinks links = FileLinks::Listed, const CancelToken* cancel = nullptr,
-                             UnreadableFolders* unreadable = nullptr) {
+                             UnreadableFolders* unreadable = nullptr, const UserRules* rules = nullptr) {
     using platform::EntryType;
     using platform::WalkEntry;
     std::string_view root_path = root.native();
@@ -69,6 +70,7 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = cancel;
     options.unreadable = unreadable;
+    options.leave_out = rules;
     return platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
 }
 

@@ -10,6 +10,7 @@
 #include "overview/directory_scan.hpp"
 #include "overview/unreadable_fields.hpp"
 #include "platform/dir_walk.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/mounts.hpp"
 #include "platform/seen_files.hpp"
 #include "platform/text.hpp"
@@ -67,7 +68,7 @@ struct UsageVisitor {
 }  // namespace
 
 Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel,
-                                    UnreadableFolders* unreadable) {
+                                    UnreadableFolders* unreadable, const UserRules* rules) {
     const std::filesystem::path path(query.path);
     const platform::NonDiskMounts left_out =
         platform::mounts_left_out(platform::read_mount_table(), path, query.one_file_system);
@@ -79,10 +80,13 @@ Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* 
     options.seen_files = &seen;
     options.cancel = cancel;
     options.unreadable = unreadable;
+    options.leave_out = rules;
     // Entries below the listed depth are walked all the same: their bytes make
     // the listed folders' sizes.
     auto walked = platform::walk_tree(path, options, UsageVisitor{query.depth});
     if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
+    if (walked.root == platform::WalkRoot::Missing && rules && platform::leaves_out_path(*rules, query.path))
+        return fail(fmt::format("{} is excluded by your rules", query.path));
     if (walked.root == platform::WalkRoot::Missing)
         return fail(fmt::format("Path does not exist: {}", query.path));
 
@@ -99,11 +103,11 @@ Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* 
     return root;
 }
 
-Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel) {
+Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel, const UserRules* rules) {
     LOG_INFO("pelmora_lib", fmt::format("Measuring disk usage: {} (depth: {}, one file system: {})",
                                         query.path, query.depth, query.one_file_system));
     UnreadableFolders unreadable;
-    auto measured = measure_usage(query, cancel, &unreadable);
+    auto measured = measure_usage(query, cancel, &unreadable, rules);
     if (!measured) {
         if (!cancelled(cancel)) LOG_WARN("pelmora_lib", measured.error());
         return fail(measured.error());

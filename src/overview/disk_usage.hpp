@@ -13,6 +13,7 @@
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
 #include "base/unreadable_folders.hpp"
+#include "base/user_rules.hpp"
 #include "overview/records.hpp"
 
 namespace pelmora::overview {
@@ -26,11 +27,14 @@ struct UsageQuery {
 // The folder (or file) at `query.path` with its regular files and folders
 // down to `query.depth`, each folder's entries largest first (ties in listing
 // order); links, devices and the like are not listed. Entries a scan could
-// not read are left out. Fails with "Path does not exist: {path}", or with
+// not read are left out, and so is what the user's `rules` exclude (neither
+// entered nor counted). Fails with "Path does not exist: {path}", or with
 // "Scan cancelled" once `cancel` is cancelled.
 Result<DirectoryInfo> measure_usage(const UsageQuery& query, const CancelToken* cancel = nullptr,
-                                    UnreadableFolders* unreadable = nullptr);
+                                    UnreadableFolders* unreadable = nullptr,
+                                    const UserRules* rules = nullptr);
 
-Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr);
+Reply disk_usage_command(const UsageQuery& query, const CancelToken* cancel = nullptr,
+                         const UserRules* rules = nullptr);
 
 }  // namespace pelmora::overview

@@ -37,6 +37,7 @@ platform::WalkOptions size_walk(const ScanControl& control, platform::SeenFiles*
     options.file_stat = platform::StatDetail::Basic;
     options.cancel = control.cancel;
     options.unreadable = control.unreadable;
+    options.leave_out = control.rules;
     return options;
 }
 

@@ -1,17 +1,18 @@
 #include "platform/dir_walk.hpp"
 
-#include <cerrno>
 #include <limits.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/leave_out.hpp"
 #include "platform/mounts.hpp"
 #include "platform/seen_files.hpp"
 
@@ -251,6 +252,14 @@ private:
         enforce_window();
     }
 
+    bool left_out(const UserRules& rules, std::string_view name) {
+        const size_t base = path_.size();
+        append_path_component(path_, name);
+        const bool out = leaves_out_entry(rules, path_, name);
+        path_.resize(base);
+        return out;
+    }
+
     // Reads the folder's entries and their metadata while its descriptor is
     // fresh. Entries before the first subfolder to descend are delivered at
     // once; the rest wait in the frame until that subfolder is done.
@@ -265,6 +274,7 @@ private:
         while (auto raw = reader.next()) {
             if (cancelled(o.cancel)) break;
             if (holds_skipped && is_skipped(raw->name)) continue;
+            if (o.leave_out && left_out(*o.leave_out, raw->name)) continue;  // before any metadata read
             const char* cname = raw->name.data();  // NUL-terminated inside the listing buffer
             EntryType type = raw->type;
             std::optional<FileStat> st;
@@ -420,6 +430,11 @@ private:
 void* walk_erased(const std::filesystem::path& root, const WalkOptions& options, const WalkOps& ops,
                   WalkRoot& kind) {
     const std::string root_text = root.native();
+    // Not even looked up: an excluded folder may be a mount that hangs.
+    if (options.leave_out && leaves_out_path(*options.leave_out, root_text)) {
+        kind = WalkRoot::Missing;
+        return nullptr;
+    }
     auto st = stat_path(root, options.follow_root_link,
                         max_detail(max_detail(options.file_stat, options.dir_stat), StatDetail::Basic));
     if (!st) {

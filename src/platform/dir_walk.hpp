@@ -52,6 +52,7 @@
 
 #include "base/cancel_token.hpp"
 #include "base/unreadable_folders.hpp"
+#include "base/user_rules.hpp"
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::platform {
@@ -90,6 +91,10 @@ struct WalkOptions {
     // Where folders that could not be opened or listed completely (the root
     // included) are counted and named; null: not recorded.
     UnreadableFolders* unreadable = nullptr;
+    // What the user's rules exclude (leave_out.hpp) is left out entirely, like
+    // a skipped mount: an excluded folder is never opened, an excluded entry
+    // never reported, and an excluded root gives WalkRoot::Missing.
+    const UserRules* leave_out = nullptr;
 };
 
 // One entry as the visitor sees it; the views are valid only during the call.

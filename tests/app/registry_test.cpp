@@ -52,6 +52,8 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"get_unreadable_folder", CommandMode::Sync},
         {"get_debug_logging_switch", CommandMode::Sync},
         {"clear_fingerprints", CommandMode::Sync},
+        {"get_user_rules", CommandMode::Sync},
+        {"set_user_rules", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));

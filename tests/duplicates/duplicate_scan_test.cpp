@@ -91,7 +91,7 @@ TEST(DuplicateScan, TwoCopiesInDifferentRoots) {
     keys.clear();
     for (const auto& [k, v] : j["groups"][0]["files"][0].items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "size", "size_formatted", "created",
-                                              "created_timestamp", "icon"}));
+                                              "created_timestamp", "icon", "in_reference_folder"}));
 }
 
 TEST(DuplicateScan, GroupsSortedByWasteAndAccessTimeTiesInDiscoveryOrder) {

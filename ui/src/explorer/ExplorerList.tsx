@@ -82,7 +82,7 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlight
           aria-posinset={index + 1}
           className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${
             row.id === highlightId ? ' hovered' : ''
-          }`}
+          }${row.excluded ? ' explorer-row-excluded' : ''}`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
@@ -96,7 +96,9 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlight
           <span className="explorer-row-share" aria-hidden="true">
             <span style={{ width: `${(row.share * 100).toFixed(1)}%`, background: row.color }} />
           </span>
-          <span className="explorer-row-items muted">{itemsText(row.items)}</span>
+          <span className="explorer-row-items muted" title={row.excluded ? 'Left alone by your rules: not scanned, never cleaned' : undefined}>
+            {row.excluded ? 'Excluded' : itemsText(row.items)}
+          </span>
         </div>
         );
       })}

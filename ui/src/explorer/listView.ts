@@ -20,6 +20,8 @@ export interface ListRow {
   items: number | null;
   /** A folder with entries inside, which Enter zooms into. */
   canOpen: boolean;
+  /** Left alone by the user's rules: shown greyed, never entered or offered for cleaning. */
+  excluded: boolean;
 }
 
 /** The index of the level's entry; a level that names nothing is the root. */
@@ -48,6 +50,7 @@ export function levelRows(input: TreemapInput, level: string): ListRow[] {
       share: total > 0 ? size / total : 0,
       items: node.is_dir ? inside : null,
       canOpen: node.is_dir && inside > 0,
+      excluded: node.excluded === true,
     };
   });
 }

@@ -12,6 +12,9 @@ export interface TileData {
   is_dir: boolean;
 }
 
+/** Tiles of what the user's rules leave alone are greyed. */
+export const EXCLUDED_COLOR = '#3A3D44';
+
 export interface TreemapInput {
   ids: string[];
   labels: string[];
@@ -84,7 +87,7 @@ export function buildTreemapInput(result: ExplorerResult | null): TreemapInput {
     labels.push(node.name);
     parents.push(parent < 0 ? '' : ids[parent]!);
     values.push(Number.isFinite(node.size) && node.size > 0 ? node.size : 0);
-    colors.push(node.color);
+    colors.push(node.excluded ? EXCLUDED_COLOR : node.color);
     nodes.push(node);
     parentIndex.push(parent);
     childIndexes.push(NO_CHILDREN);

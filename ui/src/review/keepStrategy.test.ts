@@ -5,6 +5,7 @@ import {
   applyListStrategy,
   groupStrategy,
   listStrategy,
+  referenceFolderOf,
   removesEveryCopy,
   STRATEGY_LABELS,
 } from './keepStrategy';
@@ -93,5 +94,38 @@ describe('keep strategies over 100,000 groups', { timeout: 60_000 }, () => {
     expect(groupStrategy(many[0]!, chosen)).toBe('oldest');
     expect(listStrategy(many, chosen)).toBe('custom');
     expect(applyListStrategy(many, 'all')).toEqual([]);
+  });
+});
+
+describe('reference copies', () => {
+  const ref = (path: string, created: number) => ({ ...copy(path, created), in_reference_folder: true });
+  // The reference copy is the newest in one group and the oldest in the other.
+  const newestRef = group('r1', [copy('/d/old', 1), copy('/d/mid', 2), ref('/lib/new', 3)]);
+  const oldestRef = group('r2', [ref('/lib/first', 1), copy('/d/later', 2)]);
+  const plain = group('r3', [copy('/x/a', 1), copy('/x/b', 2)]);
+
+  it.each(['all', 'newest', 'oldest', 'reference'] as const)('"%s" never selects a reference copy', (strategy) => {
+    const selected = applyListStrategy([newestRef, oldestRef, plain], strategy);
+    expect(selected).not.toContain('/lib/new');
+    expect(selected).not.toContain('/lib/first');
+  });
+
+  it('"reference" keeps the reference copy and selects every other; a group without one keeps all', () => {
+    const selected = applyListStrategy([newestRef, oldestRef, plain], 'reference');
+    expect(selected).toEqual(['/d/old', '/d/mid', '/d/later']);
+    expect(groupStrategy(newestRef, new Set(selected))).toBe('reference');
+    expect(groupStrategy(plain, new Set(selected))).toBe('all');
+    expect(STRATEGY_LABELS.reference).toBe('Keep the copy in a reference folder');
+  });
+
+  it('"oldest" next to an oldest reference copy still reads as a strategy, not custom', () => {
+    const selected = applyGroupStrategy([], oldestRef, 'oldest');
+    expect(selected).toEqual(['/d/later']);
+    expect(groupStrategy(oldestRef, new Set(selected))).not.toBe('custom');
+  });
+
+  it('names the innermost reference folder holding a copy', () => {
+    expect(referenceFolderOf('/h/Pictures/2024/a.jpg', ['/h/Pictures', '/h/Pictures/2024'])).toBe('/h/Pictures/2024');
+    expect(referenceFolderOf('/h/Pictures2/a.jpg', ['/h/Pictures'])).toBeNull();
   });
 });

@@ -2,21 +2,31 @@
 // selection, and the selection a chosen strategy makes.
 import type { DuplicateFile, DuplicateGroup } from '../types/records';
 
-export type KeepStrategy = 'all' | 'newest' | 'oldest' | 'custom';
+export type KeepStrategy = 'all' | 'newest' | 'oldest' | 'reference' | 'custom';
 export type AppliedStrategy = Exclude<KeepStrategy, 'custom'>;
 
-export const KEEP_CHOICES: readonly AppliedStrategy[] = ['all', 'newest', 'oldest'];
+export const KEEP_CHOICES: readonly AppliedStrategy[] = ['all', 'newest', 'oldest', 'reference'];
 
 export const STRATEGY_LABELS: Record<KeepStrategy, string> = {
   all: 'All',
   newest: 'Newest',
   oldest: 'Oldest',
+  reference: 'Keep the copy in a reference folder',
   custom: 'Custom',
 };
 
 // A group's order is asked for on every drawing of its row and by every
 // strategy over the whole list: it is worked out once per group.
 const ORDER = new WeakMap<DuplicateGroup, readonly DuplicateFile[]>();
+
+/** A copy in a reference folder: never ticked, whatever the strategy or the click. */
+export function isLocked(file: DuplicateFile): boolean {
+  return file.in_reference_folder === true;
+}
+
+function hasReferenceCopy(group: DuplicateGroup): boolean {
+  return group.files.some(isLocked);
+}
 
 /** Oldest first; copies created at the same moment keep their listed order. */
 export function filesByCreation(group: DuplicateGroup): readonly DuplicateFile[] {
@@ -32,11 +42,23 @@ export function groupStrategy(group: DuplicateGroup, selected: ReadonlySet<strin
   const files = filesByCreation(group);
   const count = files.length;
   if (count < 2) return 'all';
-  let marked = 0;
-  for (const file of files) if (selected.has(file.path)) marked += 1;
-  if (marked === count - 1 && !selected.has(files[count - 1]!.path)) return 'newest';
-  if (marked === count - 1 && !selected.has(files[0]!.path)) return 'oldest';
-  return marked === 0 ? 'all' : 'custom';
+  if (!hasReferenceCopy(group)) {
+    // Counting is enough where every copy can be ticked, and costs nothing per group.
+    let ticked = 0;
+    for (const file of files) if (selected.has(file.path)) ticked += 1;
+    if (ticked === count - 1 && !selected.has(files[count - 1]!.path)) return 'newest';
+    if (ticked === count - 1 && !selected.has(files[0]!.path)) return 'oldest';
+    return ticked === 0 ? 'all' : 'custom';
+  }
+  const marked = files.filter((file) => selected.has(file.path)).map((file) => file.path);
+  if (marked.length === 0) return 'all';
+  const same = (strategy: AppliedStrategy) => {
+    const wanted = pathsToRemove(group, strategy);
+    return wanted.length === marked.length && wanted.every((path, index) => path === marked[index]);
+  };
+  // Where a reference copy is kept, that is what the user sees chosen.
+  const order: AppliedStrategy[] = hasReferenceCopy(group) ? ['reference', 'newest', 'oldest'] : ['newest', 'oldest'];
+  return order.find(same) ?? 'custom';
 }
 
 /** The strategy every group shares, "custom" when they differ, "all" without groups. */
@@ -50,12 +72,15 @@ export function listStrategy(groups: readonly DuplicateGroup[], selected: Readon
   return shared ?? 'all';
 }
 
-/** The copies a strategy removes from one group. */
+/** The copies a strategy removes from one group, oldest first; reference copies never. */
 export function pathsToRemove(group: DuplicateGroup, strategy: AppliedStrategy): string[] {
   const files = filesByCreation(group);
-  if (strategy === 'newest') return files.slice(0, -1).map((file) => file.path);
-  if (strategy === 'oldest') return files.slice(1).map((file) => file.path);
-  return [];
+  let chosen: readonly DuplicateFile[] = [];
+  if (strategy === 'newest') chosen = files.slice(0, -1);
+  if (strategy === 'oldest') chosen = files.slice(1);
+  // A group without a reference copy keeps all of its copies.
+  if (strategy === 'reference' && hasReferenceCopy(group)) chosen = files;
+  return chosen.filter((file) => !isLocked(file)).map((file) => file.path);
 }
 
 /** The whole selection, replaced by the strategy applied to every group. */
@@ -63,6 +88,10 @@ export function applyListStrategy(groups: readonly DuplicateGroup[], strategy: A
   const paths: string[] = [];
   if (strategy === 'all') return paths;
   for (const group of groups) {
+    if (strategy === 'reference' || hasReferenceCopy(group)) {
+      paths.push(...pathsToRemove(group, strategy));
+      continue;
+    }
     const files = filesByCreation(group);
     const keep = strategy === 'newest' ? files.length - 1 : 0;
     for (let index = 0; index < files.length; index += 1) if (index !== keep) paths.push(files[index]!.path);
@@ -83,4 +112,10 @@ export function removesEveryCopy(group: DuplicateGroup, selected: ReadonlySet<st
 
 export function togglePath(selected: readonly string[], path: string): string[] {
   return selected.includes(path) ? selected.filter((other) => other !== path) : [...selected, path];
+}
+
+/** The reference folder that holds `path` (the longest that does), for the lock's tooltip. */
+export function referenceFolderOf(path: string, folders: readonly string[]): string | null {
+  const holding = folders.filter((folder) => folder === '/' || path === folder || path.startsWith(`${folder}/`));
+  return holding.sort((a, b) => b.length - a.length)[0] ?? null;
 }

@@ -20,6 +20,7 @@ import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
+import { LeaveAloneButton } from '../widgets/LeaveAloneButton';
 import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
 import type { DiskVolume, TreemapNode } from '../types/records';
 import { unreadableNotice } from '../review/unreadableNotice';
@@ -285,6 +286,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               >
                 {reveal.text}
               </button>
+              {selected && <LeaveAloneButton key={selected.path} path={selected.path} log={log} />}
               <ExportButton what="this level" list={() => explorerLevelExport(rows.map((row) => input.nodes[row.index]!))} />
             </div>
           </div>

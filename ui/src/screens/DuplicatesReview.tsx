@@ -1,4 +1,4 @@
-import { Files, Info, Star, TriangleExclamationPoint } from 'lucide-react';
+import { Files, Info, Lock, Star, TriangleExclamationPoint } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { errorText, readPicture, releasePicture } from '../bridge';
 import type { TaskState } from '../navigation/state';
@@ -8,7 +8,9 @@ import {
   applyListStrategy,
   filesByCreation,
   groupStrategy,
+  isLocked,
   listStrategy,
+  referenceFolderOf,
   removesEveryCopy,
   STRATEGY_LABELS,
   togglePath,
@@ -25,6 +27,7 @@ import { duplicatesExport } from '../services/exportList';
 import { createLogger } from '../services/logger';
 import type { Settings } from '../services/settings';
 import { formatSize } from '../services/sizes';
+import { getUserRules } from '../services/userRules';
 import type { TaskActions } from '../tasks/actions';
 import type { DuplicateGroup } from '../types/records';
 import { unreadableNotice } from '../review/unreadableNotice';
@@ -33,6 +36,7 @@ import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets
 import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
 import { KeepSelector } from '../widgets/KeepSelector';
+import { LeaveAloneButton } from '../widgets/LeaveAloneButton';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -61,6 +65,13 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
   const previews = useMemo(() => createPreviewLoader(readPicture, { release: releasePicture }), []);
   useEffect(() => () => previews.clear(), [previews]);
   const trashed = useMemo(() => new Set(cleanup?.trashed ?? []), [cleanup]);
+  // Only to name the folder in the lock's tooltip: the scan marks the copies.
+  const [referenceFolders, setReferenceFolders] = useState<string[]>([]);
+  useEffect(() => {
+    getUserRules()
+      .then((rules) => setReferenceFolders(rules.reference_folders))
+      .catch((error: unknown) => log.warn(`Failed to load the rules: ${errorText(error)}`));
+  }, []);
 
   useFirstDisplay(() => {
     log.info(`Duplicates page viewed - ${groups.length} groups, ${result?.total_wasted_space ?? 0} bytes wasted`);
@@ -148,6 +159,7 @@ export function DuplicatesReview({ tasks, actions }: DuplicatesReviewProps) {
                   selected={selected}
                   fateOf={(path) => entryFate(scan, trashed, path)}
                   previews={previews}
+                  referenceFolders={referenceFolders}
                   onChoose={(choice) =>
                     changeSelection((current) => applyGroupStrategy(current, remainingGroup(active, removed), choice))
                   }
@@ -255,22 +267,38 @@ interface GroupDetailProps {
   selected: ReadonlySet<string>;
   fateOf: (path: string) => EntryFate;
   previews: PreviewLoader;
+  referenceFolders: readonly string[];
   onChoose: (choice: AppliedStrategy) => void;
   onToggle: (path: string) => void;
   onChange: (change: (selected: string[]) => string[]) => void;
 }
 
-function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, onChange }: GroupDetailProps) {
+function GroupDetail({
+  group,
+  selected,
+  fateOf,
+  previews,
+  referenceFolders,
+  onChoose,
+  onToggle,
+  onChange,
+}: GroupDetailProps) {
   const files = filesByCreation(group);
   const paths = useMemo(() => files.map((file) => file.path), [files]);
   const shown = useMemo(() => distinguishingPaths(paths), [paths]);
   const created = useMemo(() => createdTexts(files), [files]);
   const removed = new Set(paths.filter((path) => fateOf(path).kind === 'removed'));
+  // Reference copies are kept whatever is clicked.
+  const locked = new Set(files.filter(isLocked).map((file) => file.path));
+  const toggle = (path: string) => {
+    if (!locked.has(path)) onToggle(path);
+  };
   const rows = useWindowedRows(files.length, 56, files);
   const rowKeys = useListKeys(
     paths,
-    onToggle,
-    (anchor, target) => onChange((current) => selectRange(current, paths, anchor, target, removed)),
+    toggle,
+    (anchor, target) =>
+      onChange((current) => selectRange(current, paths, anchor, target, removed).filter((path) => !locked.has(path))),
     rows.focusRow,
   );
   const left = { ...group, files: group.files.filter((file) => fateOf(file.path).kind !== 'removed') };
@@ -321,13 +349,24 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
               data-path={file.path}
               {...rowKeys(file.path, index)}
             >
-              <EntryCheckbox
-                fate={fate}
-                label={entryLabel('Delete', file.name, file.path)}
-                checked={isSelected}
-                onToggle={() => onToggle(file.path)}
-                tabIndex={-1}
-              />
+              {isLocked(file) ? (
+                <span
+                  className="review-entry-lock"
+                  role="img"
+                  aria-label={`Kept: in the reference folder ${referenceFolderOf(file.path, referenceFolders) ?? ''}`}
+                  title={`Always kept: in the reference folder ${referenceFolderOf(file.path, referenceFolders) ?? 'of your rules'}`}
+                >
+                  <Lock size={14} aria-hidden="true" />
+                </span>
+              ) : (
+                <EntryCheckbox
+                  fate={fate}
+                  label={entryLabel('Delete', file.name, file.path)}
+                  checked={isSelected}
+                  onToggle={() => onToggle(file.path)}
+                  tabIndex={-1}
+                />
+              )}
               <div className="review-item" style={{ padding: 0, cursor: 'inherit' }}>
                 <FileIcon icon={file.icon} isPicture={isIconUrl(file.icon)} />
                 <div className="review-item-text">
@@ -346,7 +385,17 @@ function GroupDetail({ group, selected, fateOf, previews, onChoose, onToggle, on
                 {created[index]?.day}
                 {created[index]?.time && <span className="review-cell-time">{created[index]!.time}</span>}
               </span>
-              <RevealButton path={file.path} log={log} tabIndex={-1} />
+              <span className="review-row-actions">
+                <RevealButton path={file.path} log={log} tabIndex={-1} />
+                {!isLocked(file) && (
+                  <LeaveAloneButton
+                    path={file.path}
+                    log={log}
+                    tabIndex={-1}
+                    onLeftAlone={(path) => onChange((current) => current.filter((other) => other !== path))}
+                  />
+                )}
+              </span>
             </div>
           );
         })}

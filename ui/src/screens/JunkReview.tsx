@@ -24,6 +24,7 @@ import type { JunkCategory } from '../types/records';
 import { unreadableNotice } from '../review/unreadableNotice';
 import { CleanupBanner, ErrorBanner, UnreadableNotice, JUNK_BANNER } from '../widgets/Banners';
 import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { LeaveAloneButton } from '../widgets/LeaveAloneButton';
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ExportButton } from '../widgets/ExportButton';
 import { ReviewFrame } from '../widgets/ReviewFrame';
@@ -326,6 +327,16 @@ function CategoryDetail({ category, scan, removed, changeSelection, onSelectAll 
                 <EntryFailure fate={fate} />
               </div>
               <span className="review-item-size">{formatSize(item.size)}</span>
+              {item.path.startsWith('/') && (
+                <LeaveAloneButton
+                  path={item.path}
+                  log={log}
+                  tabIndex={-1}
+                  onLeftAlone={() => {
+                    if (isItemSelected(remaining, item, scan)) toggle(item.path);
+                  }}
+                />
+              )}
             </div>
             );
           })}

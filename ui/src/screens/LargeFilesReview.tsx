@@ -19,6 +19,7 @@ import { CleanupBanner, ErrorBanner, UnreadableNotice, FILES_BANNER } from '../w
 import { EntryCheckbox, EntryFailure, EntryFateTag, fateClass } from '../widgets/EntryFate';
 import { ExportButton } from '../widgets/ExportButton';
 import { FileIcon } from '../widgets/FileIcon';
+import { LeaveAloneButton } from '../widgets/LeaveAloneButton';
 import { RevealButton } from '../widgets/RevealButton';
 import { EmptyState, ReviewFrame } from '../widgets/ReviewFrame';
 import { useFirstDisplay } from '../widgets/useFirstDisplay';
@@ -165,7 +166,21 @@ export function LargeFilesReview({ tasks, actions, settings }: LargeFilesReviewP
                   </div>
                   <span className="review-cell-muted">{file.last_accessed}</span>
                   <span className="review-cell-size">{formatSize(file.size)}</span>
-                  <RevealButton path={file.path} log={log} tabIndex={-1} />
+                  <span className="review-row-actions">
+                    <RevealButton path={file.path} log={log} tabIndex={-1} />
+                    <LeaveAloneButton
+                      path={file.path}
+                      log={log}
+                      tabIndex={-1}
+                      onLeftAlone={(path) =>
+                        actions.update(
+                          changeScan((latest) => ({
+                            selectedLargeFiles: latest.selectedLargeFiles.filter((other) => other !== path),
+                          })),
+                        )
+                      }
+                    />
+                  </span>
                 </div>
               );
             })}

@@ -5,6 +5,7 @@ import {
   ChevronLeft,
   Copy,
   Database,
+  EyeOff,
   FlaskConical,
   FolderOpen,
   Info,
@@ -24,6 +25,7 @@ import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
 import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
+import { LeaveAloneRules } from '../settings/LeaveAloneRules';
 import { sectionUpdate } from '../settings/sectionUpdate';
 import '../settings/settings.css';
 import {
@@ -336,6 +338,10 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               Forget them now
             </button>
           </Row>
+        </Section>
+
+        <Section icon={EyeOff} title="Leave alone">
+          <LeaveAloneRules />
         </Section>
 
         <Section icon={Trash2} title="Cleaning">

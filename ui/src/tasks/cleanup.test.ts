@@ -21,7 +21,7 @@ const removeAll: Answer = (paths, toTrash) => ({
 
 function deletingDeps(answer: Answer = removeAll) {
   const deps = {
-    deleteFiles: vi.fn(async (paths: string[], toTrash: boolean) => answer(paths, toTrash)),
+    deleteFiles: vi.fn(async (paths: string[], toTrash: boolean, _fromDuplicateReview?: boolean) => answer(paths, toTrash)),
     restoreFromTrash: vi.fn(async (paths: string[]) => ({ restored_count: paths.length, restored_size: 1, restored: paths, failed: [] }) as unknown),
     wait: vi.fn(() => Promise.resolve()),
     track: vi.fn(),
@@ -41,7 +41,7 @@ describe('cleanup', () => {
     };
     const deps = deletingDeps();
     await cleanAll(ctx, deps);
-    expect(deps.deleteFiles.mock.calls).toEqual([[['/home/u/big.iso'], true]]);
+    expect(deps.deleteFiles.mock.calls).toEqual([[['/home/u/big.iso'], true, false]]);
     expect(statuses[0]).toEqual(['idle', 'idle', 'cleaning']);
     expect(statuses.at(-1)).toEqual(['idle', 'idle', 'done']);
     expect(state()).toMatchObject({ cleaning: false, deleteResult: { deleted_count: 1, deleted_size: 100, failed: [] } });
@@ -74,6 +74,8 @@ describe('cleanup', () => {
       ['/home/u/d2'],
       ['/home/u/big.iso'],
     ]);
+    // Only the duplicate review asks the native side to keep reference copies.
+    expect(deps.deleteFiles.mock.calls.map((call) => call[2])).toEqual([false, true, false]);
     const cleanup = state().sectionCleanup;
     expect(cleanup.duplicates).toEqual({
       status: 'done',
@@ -96,7 +98,7 @@ describe('cleanup', () => {
     const { ctx, state } = testContext(scanState({ ...results, ...reviewed, selectedJunkItems: ['/Users/demo', '/home/u/.cache/a'] }));
     const deps = deletingDeps();
     await cleanAll(ctx, deps);
-    expect(deps.deleteFiles.mock.calls).toEqual([[['/home/u/.cache/a'], false]]);
+    expect(deps.deleteFiles.mock.calls).toEqual([[['/home/u/.cache/a'], false, false]]);
     expect(state().deleteResult?.failed).toEqual([]);
     expect(warn).toHaveBeenCalledWith('[SECURITY] Blocked deletion of protected paths:', ['/Users/demo']);
     warn.mockRestore();

@@ -14,14 +14,16 @@ import type { DeleteResult, RestoreResult } from '../types/records';
 import type { TaskContext } from './context';
 
 export interface CleanupDeps {
-  deleteFiles(paths: string[], toTrash: boolean): Promise<unknown>;
+  /** `fromDuplicateReview`: the native side then refuses copies in reference folders too. */
+  deleteFiles(paths: string[], toTrash: boolean, fromDuplicateReview?: boolean): Promise<unknown>;
   restoreFromTrash(paths: string[]): Promise<unknown>;
   wait(ms: number): Promise<void>;
   track: typeof trackEvent;
 }
 
 export const nativeCleanup: CleanupDeps = {
-  deleteFiles: (paths, toTrash) => invoke('delete_files', { paths, toTrash }),
+  deleteFiles: (paths, toTrash, fromDuplicateReview = false) =>
+    invoke('delete_files', { paths, toTrash, fromDuplicateReview }),
   restoreFromTrash: (paths) => invoke('restore_from_trash', { paths }),
   wait: delay,
   track: trackEvent,
@@ -144,7 +146,7 @@ export async function cleanAll(ctx: TaskContext, deps: CleanupDeps = nativeClean
             trashed: toTrash ? allowed : [],
           };
         } else {
-          result = allowed.length > 0 ? asDeleteResult(await deps.deleteFiles(allowed, toTrash)) : NOTHING;
+          result = allowed.length > 0 ? asDeleteResult(await deps.deleteFiles(allowed, toTrash, section === 'duplicates')) : NOTHING;
         }
         overall.deleted_count += result.deleted_count;
         overall.deleted_size += result.deleted_size;

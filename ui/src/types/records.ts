@@ -14,6 +14,8 @@ export interface TreemapNode {
   is_dir: boolean;
   color: string;
   children: TreemapNode[] | null;
+  /** Covered by the user's rules: shown greyed, never offered for cleaning. */
+  excluded?: boolean;
 }
 
 export interface ExplorerResult extends UnreadableFields {
@@ -122,6 +124,8 @@ export interface DuplicateFile {
   created: string;
   created_timestamp: number;
   icon: string;
+  /** In one of the user's reference folders: always kept, never offered for deletion. */
+  in_reference_folder?: boolean;
 }
 
 export interface DuplicateGroup {
