@@ -51,6 +51,8 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"cancel_scan", CommandMode::Sync},
         {"get_unreadable_folder", CommandMode::Sync},
         {"get_debug_logging_switch", CommandMode::Sync},
+        {"list_scan_history", CommandMode::Sync},
+        {"clear_scan_history", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));
