@@ -4,6 +4,7 @@
 import { Folder, File } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { formatCount } from '../review/text';
+import type { ChangeCell, ListOrder } from './changes';
 import { listKeyAction, type ListRow } from './listView';
 
 export interface ExplorerListProps {
@@ -12,6 +13,10 @@ export interface ExplorerListProps {
   levelName: string;
   onOpen: (row: ListRow) => void;
   onUp: () => void;
+  /** While "Changes" is on: each row's change, shown in a Change column. */
+  changeOf?: (row: ListRow) => ChangeCell;
+  /** The rows' order, named in the list's label. */
+  order?: ListOrder;
 }
 
 // The scanned tree leaves out what is below the explorer's minimum size, so a
@@ -22,7 +27,15 @@ function itemsText(items: number | null): string {
   return items === 1 ? '1 item' : `${formatCount(items)} items`;
 }
 
-export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProps) {
+function ChangeCellView({ cell }: { cell: ChangeCell }) {
+  return (
+    <span className={`explorer-row-change ${cell.growthClass}`} data-change={cell.growthClass}>
+      {cell.text}
+    </span>
+  );
+}
+
+export function ExplorerList({ rows, levelName, onOpen, onUp, changeOf, order = 'size' }: ExplorerListProps) {
   const [focused, setFocused] = useState(0);
   const list = useRef<HTMLDivElement>(null);
 
@@ -50,7 +63,7 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
       role="listbox"
       tabIndex={0}
       ref={list}
-      aria-label={`Entries of ${levelName}, largest first`}
+      aria-label={`Entries of ${levelName}, ${order === 'change' ? 'most grown' : 'largest'} first`}
       aria-activedescendant={active ? `explorer-row-${focused}` : undefined}
       onKeyDown={onKeyDown}
     >
@@ -63,7 +76,7 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
           data-path={row.path}
           role="option"
           aria-selected={index === focused}
-          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}`}
+          className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${changeOf ? ' with-change' : ''}`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
@@ -78,6 +91,7 @@ export function ExplorerList({ rows, levelName, onOpen, onUp }: ExplorerListProp
             <span style={{ width: `${(row.share * 100).toFixed(1)}%`, background: row.color }} />
           </span>
           <span className="explorer-row-items muted">{itemsText(row.items)}</span>
+          {changeOf && <ChangeCellView cell={changeOf(row)} />}
         </div>
       ))}
     </div>

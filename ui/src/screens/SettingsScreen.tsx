@@ -24,6 +24,7 @@ import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
 import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
+import { forgetScanSummaries } from '../settings/scanHistory';
 import { sectionUpdate } from '../settings/sectionUpdate';
 import '../settings/settings.css';
 import {
@@ -211,6 +212,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
     debugLogging: null,
   });
   const [testingOnboarding, setTestingOnboarding] = useState(false);
+  const [forgotten, setForgotten] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -380,6 +382,23 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               label="Share Analytics"
               onChange={(on) => void setAnalytics(on, settings, updateSettings)}
             />
+          </Row>
+          <Row
+            label="Remember scan summaries"
+            description="Keep each Disk Explorer scan's folder sizes in your cache folder, to show what changed since"
+          >
+            {flagSwitch('Remember scan summaries', diskExplorer.rememberScans, (on) =>
+              sectionUpdate(settings, 'diskExplorer', { rememberScans: on }),
+            )}
+          </Row>
+          <Row label="Scan summaries" description={forgotten ?? 'The last 10 scans of each place, on this computer only'}>
+            <button
+              type="button"
+              className="btn btn-small btn-danger"
+              onClick={() => void forgetScanSummaries().then(setForgotten)}
+            >
+              Forget them now
+            </button>
           </Row>
         </Section>
 
