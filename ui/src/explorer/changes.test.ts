@@ -81,6 +81,7 @@ describe('the changes view', () => {
       'New: 3.0 GB in 1 entry',
       'Unchanged: 1 entry',
     ]);
+    expect(changeLegend([]).map((entry) => entry.amount)).toEqual(['none', 'none', 'none', 'none']);
     expect(rowsByChange(rows, input).map((row) => row.name)).toEqual(['Downloads', 'Videos', 'Documents', 'Music']);
   });
 });

@@ -91,7 +91,7 @@ export interface LegendEntry {
   growthClass: GrowthClass;
   label: string;
   color: string;
-  /** "+1.2 GB in 3", "2 entries"... */
+  /** "+1.2 GB in 3 entries", "2 entries", "none". */
   amount: string;
 }
 
@@ -120,7 +120,7 @@ export function changeLegend(nodes: readonly TreemapNode[]): LegendEntry[] {
     growthClass: key,
     label: GROWTH_LABELS[key],
     color: GROWTH_COLORS[key],
-    amount: amounts[key],
+    amount: totals[key].count === 0 ? 'none' : amounts[key],
   }));
 }
 
