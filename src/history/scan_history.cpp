@@ -36,6 +36,10 @@ std::expected<store::CacheDatabase, std::string> open_history() {
     if (!path) return std::unexpected("Could not find home directory");
     auto opened = store::open_cache_database(*path, kHistorySchema, kHistoryWait);
     if (!opened) return std::unexpected(opened.error().message);
+    // Each scan opens and closes the database once; folding the log back into
+    // it on every close would make a scan wait for the disk's flushes. SQLite
+    // does that itself once the log has grown, and forgetting does it at once.
+    sqlite3_db_config(opened->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return std::move(*opened);
 }
 
