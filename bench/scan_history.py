@@ -12,9 +12,7 @@ cache database, with the load average the figures were taken at.
 Usage: bench/scan_history.py [--files N] [--runs N] [--regenerate]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
-import argparse
 import os
-import shutil
 import sys
 import tempfile
 from pathlib import Path
@@ -29,19 +27,10 @@ def count_nodes(node):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--files", type=int, default=100000)
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--regenerate", action="store_true")
-    opts = parser.parse_args()
-
-    base = R.bench_dir(f"explorer-{opts.files}")
-    tree, home = base / "tree", base / "home"
-    if opts.regenerate and base.exists():
-        shutil.rmtree(base)
-    if not tree.exists():
-        print(f"generating {opts.files} files in {tree} ...", flush=True)
-        explorer.generate(str(tree), opts.files)
+    opts = R.options(__doc__, 100000)
+    # explorer.py's tree, shared with it.
+    tree = R.tree(f"explorer-{opts.files}/tree", opts.files, opts.regenerate, explorer.generate)
+    home = R.bench_dir(f"explorer-{opts.files}") / "home"
     home.mkdir(parents=True, exist_ok=True)
 
     with tempfile.TemporaryDirectory(prefix="pelmora-history-bench-") as cache:
@@ -58,7 +47,8 @@ def main():
         added_cpu = with_history["cpu"] / without["cpu"] - 1
 
         answer = R.pelmora_call("scan_disk_for_explorer", on, home)  # the fixture home's own cache
-        database = Path(cache) / "pelmora" / "fingerprints.sqlite"
+        folder = Path(cache) / "pelmora"
+        stored = sum(f.stat().st_size for f in folder.glob("fingerprints.sqlite*"))
         print(f"\nexplorer scan with and without the scan history, {opts.files} files, warm cache, "
               f"{opts.runs} runs in turn, {os.cpu_count()} cores (load average {os.getloadavg()[0]:.1f})")
         for r in results:
@@ -66,7 +56,7 @@ def main():
                   f"peak RSS {r['rss_mib']:.1f} MiB, load {r['load']:.1f}")
         print(f"added by the history: {added * 100:+.1f} % wall time (median), {added_cpu * 100:+.1f} % CPU time")
         print(f"a summary holds {count_nodes(answer['root'])} nodes; the cache database with the last 10 "
-              f"summaries: {database.stat().st_size / 1024:.0f} KiB")
+              f"summaries (with its log): {stored / 1024:.0f} KiB")
         R.print_startup_cost()
 
 
