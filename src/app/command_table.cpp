@@ -47,7 +47,8 @@ Result<history::HistoryChoice> history_choice(const Json& a, const char* command
     DECODE(keep, args::opt_u32(a, "keepScans", command));
     history::HistoryChoice choice;
     choice.remember = given.value_or(remember);
-    if (compare_with) choice.compare_with = static_cast<int64_t>(std::min<uint64_t>(*compare_with, INT64_MAX));
+    if (compare_with)
+        choice.compare_with = static_cast<int64_t>(std::min<uint64_t>(*compare_with, INT64_MAX));
     choice.keep = std::clamp<uint32_t>(keep.value_or(history::kDefaultScansKept), 1, history::kMostScansKept);
     return choice;
 }
@@ -228,9 +229,10 @@ std::vector<CommandSpec> build_table() {
              ea.force_rescan = force;
              ea.scan_id = scan_id;
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token, [&](disk_explorer::ExplorerResult& result) {
-                     history::compare_explorer_scan(result, target.value_or("home"), history);
-                 });
+                 return disk_explorer::scan_disk_for_explorer_command(
+                     ea, ctx.events, &token, [&](disk_explorer::ExplorerResult& result) {
+                         history::compare_explorer_scan(result, target.value_or("home"), history);
+                     });
              });
          }},
         {"list_scan_history", M::Sync,

@@ -208,12 +208,14 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         ->check(CLI::Range(1u, 1000u));
     o.usage->add_flag("-x,--one-file-system,!--cross-file-systems", o.one_file_system,
                       "Leave out other file systems mounted below DIR (the default for /)");
-    o.usage->add_flag("--changes", o.changes,
-                      "Show what changed since the previous scan of DIR: a CHANGE column (+1.20 GB, -300.00 MB, "
-                      "new), and previous_size in --csv");
-    o.usage->add_option("--sort", o.sort,
-                        "Order of each folder's entries: size (the default) or change (growth since the "
-                        "previous scan, most first; shows the changes)")
+    o.usage->add_flag(
+        "--changes", o.changes,
+        "Show what changed since the previous scan of DIR: a CHANGE column (+1.20 GB, -300.00 MB, "
+        "new), and previous_size in --csv");
+    o.usage
+        ->add_option("--sort", o.sort,
+                     "Order of each folder's entries: size (the default) or change (growth since the "
+                     "previous scan, most first; shows the changes)")
         ->check(CLI::IsMember({"size", "change"}));
     add_formats(o.usage, o, true);
     o.usage->footer(
@@ -222,7 +224,8 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         "that hold no files (proc, sysfs, tmpfs, ...) are left out. Each run is remembered (a summary\n"
         "in the cache folder, the last 10 per folder) for --changes to compare with next time;\n"
         "`pelmora call clear_scan_history` forgets them.\n\nExample:\n"
-        "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1\n  pelmora usage ~ --changes --sort change");
+        "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1\n  pelmora usage ~ --changes --sort "
+        "change");
 
     o.volumes = app.add_subcommand("volumes", "List the places that can be scanned");
     add_formats(o.volumes, o, true);
@@ -298,7 +301,8 @@ std::optional<int> Fronts::run() {
         const std::string dir = absolute_path(o.dir.empty() ? "." : o.dir);
         // `usage /` asks about the start-up disk: the volumes mounted on it are places of their own.
         const bool one_file_system = o.one_file_system.value_or(dir == "/");
-        Json args{{"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}, {"rememberScan", true}};
+        Json args{
+            {"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}, {"rememberScan", true}};
         if (o.sort == "change")
             return run_front(
                 o, "disk_usage", args, true,

@@ -1,8 +1,8 @@
 #include "cli/usage_changes.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "cli/json_fields.hpp"
 

@@ -1,6 +1,6 @@
-#include <functional>
-
 #include <fmt/format.h>
+
+#include <functional>
 
 #include "cli/csv.hpp"
 #include "cli/json_fields.hpp"
@@ -49,10 +49,12 @@ std::string usage_rows(const Json& answer, bool changes) {
     if (changes) header.insert(header.begin() + 3, "previous_size");
     std::string out = csv_line(header);
     auto row = [&](const Json& entry, size_t depth) {
-        std::vector<std::string> fields{text_at(entry, "path"), text_at(entry, "name"),
+        std::vector<std::string> fields{text_at(entry, "path"),
+                                        text_at(entry, "name"),
                                         std::to_string(count_at(entry, "size")),
                                         std::to_string(count_at(entry, "file_count")),
-                                        flag_at(entry, "is_dir") ? "true" : "false", std::to_string(depth)};
+                                        flag_at(entry, "is_dir") ? "true" : "false",
+                                        std::to_string(depth)};
         if (changes) {
             auto previous = previous_size_of(entry);
             fields.insert(fields.begin() + 3, previous ? std::to_string(*previous) : "");
@@ -77,7 +79,8 @@ std::string usage_csv(const Json& answer) {
 std::string usage_changes_text(const Json& answer) {
     auto time = answer.find("previous_scan_time");
     if (time == answer.end() || !time->is_number_integer())
-        return "No earlier scan of this folder to compare with; the next `pelmora usage --changes` will compare "
+        return "No earlier scan of this folder to compare with; the next `pelmora usage --changes` will "
+               "compare "
                "with this one.\n" +
                usage_table(answer, false);
     return fmt::format("Compared with the scan of {} ({})\n", scan_time_text(time->get<int64_t>()),

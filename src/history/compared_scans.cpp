@@ -37,8 +37,8 @@ uint64_t usage_count(const Json& record, const char* key) {
 }
 
 HistoryRequest request_for(std::string_view source, const std::string& target, const HistoryChoice& choice) {
-    return HistoryRequest{.source = source, .target = target, .compare_with = choice.compare_with,
-                          .keep = choice.keep};
+    return HistoryRequest{
+        .source = source, .target = target, .compare_with = choice.compare_with, .keep = choice.keep};
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ void compare_explorer_scan(disk_explorer::ExplorerResult& result, const std::str
         ScanSummary summary;
         summarise_node(result.root, summary);
         summary.front().file_count = result.total_files;
-        earlier = compare_and_remember(request_for(kExplorerSource, target, choice), summary, result.total_files);
+        earlier =
+            compare_and_remember(request_for(kExplorerSource, target, choice), summary, result.total_files);
     }
     annotate_node(result.root, earlier ? &earlier->sizes : nullptr);
     if (earlier) result.previous_scan_time = earlier->scan.time;
@@ -63,7 +64,8 @@ void compare_usage_answer(Json& answer, const std::string& target, const History
     each_usage_record(answer, [&](Json& record) {
         auto path = record.find("path");
         if (path == record.end() || !path->is_string()) return;
-        summary.push_back({path->get<std::string>(), usage_count(record, "size"), usage_count(record, "file_count")});
+        summary.push_back(
+            {path->get<std::string>(), usage_count(record, "size"), usage_count(record, "file_count")});
     });
     if (summary.empty()) return;
     const uint64_t files = usage_count(answer, "file_count");

@@ -14,7 +14,7 @@ namespace pelmora::history {
 
 // What the caller asked of the history.
 struct HistoryChoice {
-    bool remember = true;                // false: neither compared nor remembered
+    bool remember = true;                 // false: neither compared nor remembered
     std::optional<int64_t> compare_with;  // a stored scan's time; the latest when not given
     uint32_t keep = kDefaultScansKept;
 };

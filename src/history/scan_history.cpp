@@ -1,11 +1,10 @@
 #include "history/scan_history.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
-
-#include <fmt/format.h>
 
 #include "logging/log.hpp"
 #include "overview/format_bytes.hpp"
@@ -20,10 +19,11 @@ constexpr const char* kHistoryLog = "pelmora_lib::history";
 constexpr store::FeatureSchema kHistorySchema{
     .name = "scan_history",
     .version = 1,
-    .create = "CREATE TABLE IF NOT EXISTS scan_summaries("
-              "id INTEGER PRIMARY KEY, source TEXT NOT NULL, target TEXT NOT NULL, time INTEGER NOT NULL, "
-              "size INTEGER NOT NULL, file_count INTEGER NOT NULL, summary BLOB NOT NULL);"
-              "CREATE UNIQUE INDEX IF NOT EXISTS scan_summaries_by_target ON scan_summaries(source, target, time);",
+    .create =
+        "CREATE TABLE IF NOT EXISTS scan_summaries("
+        "id INTEGER PRIMARY KEY, source TEXT NOT NULL, target TEXT NOT NULL, time INTEGER NOT NULL, "
+        "size INTEGER NOT NULL, file_count INTEGER NOT NULL, summary BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS scan_summaries_by_target ON scan_summaries(source, target, time);",
     .drop = "DROP TABLE IF EXISTS scan_summaries;",
 };
 
@@ -68,7 +68,8 @@ std::optional<EarlierScan> read_earlier(store::CacheDatabase& db, const HistoryR
                                            : "SELECT time, size, file_count, summary FROM scan_summaries "
                                              "WHERE source = ?1 AND target = ?2 ORDER BY time DESC LIMIT 1");
     if (!read.ok()) {
-        LOG_WARN(kHistoryLog, "Scan history could not be read", {"error", history_fault(db, read.prepared())});
+        LOG_WARN(kHistoryLog, "Scan history could not be read",
+                 {"error", history_fault(db, read.prepared())});
         return std::nullopt;
     }
     read.bind(1, request.source);
@@ -82,7 +83,8 @@ std::optional<EarlierScan> read_earlier(store::CacheDatabase& db, const HistoryR
     }
     auto summary = decode_summary(read.blob(3));
     if (!summary) {
-        LOG_WARN(kHistoryLog, "A stored scan summary is damaged and was passed over", {"time", read.integer(0)});
+        LOG_WARN(kHistoryLog, "A stored scan summary is damaged and was passed over",
+                 {"time", read.integer(0)});
         return std::nullopt;
     }
     return EarlierScan{stored_scan_at(read), sizes_by_path(*summary)};
@@ -166,9 +168,10 @@ std::optional<EarlierScan> compare_and_remember(const HistoryRequest& request, c
 Result<std::vector<StoredScan>> list_scan_history(std::string_view source, const std::string& target) {
     auto db = open_history();
     if (!db) return fail("Could not read the scan history: " + db.error());
-    store::Statement list(db->handle(),
-                          "SELECT time, size, file_count FROM scan_summaries WHERE source = ?1 AND target = ?2 "
-                          "ORDER BY time DESC");
+    store::Statement list(
+        db->handle(),
+        "SELECT time, size, file_count FROM scan_summaries WHERE source = ?1 AND target = ?2 "
+        "ORDER BY time DESC");
     if (!list.ok()) return fail("Could not read the scan history: " + history_fault(*db, list.prepared()));
     list.bind(1, source);
     list.bind(2, target);

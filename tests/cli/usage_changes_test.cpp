@@ -16,10 +16,8 @@ TEST(UsageChanges, ChangeTextsAndScanTimes) {
         std::optional<uint64_t> previous;
         const char* shown;
     } cases[] = {
-        {1'200'000'000, 0, "+1.20 GB"},
-        {700'000'000, 1'000'000'000, "-300.00 MB"},
-        {5, std::nullopt, "new"},
-        {42, 42, "0 B"},
+        {1'200'000'000, 0, "+1.20 GB"},     {700'000'000, 1'000'000'000, "-300.00 MB"},
+        {5, std::nullopt, "new"},           {42, 42, "0 B"},
         {0, UINT64_MAX, "-18446744.07 TB"},
     };
     for (const auto& c : cases) EXPECT_EQ(change_text(c.size, c.previous), c.shown) << c.size;
@@ -33,7 +31,9 @@ TEST(UsageChanges, ChangeTextsAndScanTimes) {
 }
 
 TEST(UsageChanges, SortedByGrowthWithNewEntriesCountingAllTheirSize) {
-    Json answer{{"path", "/d"}, {"size", 100}, {"previous_size", 90},
+    Json answer{{"path", "/d"},
+                {"size", 100},
+                {"previous_size", 90},
                 {"children",
                  {{{"path", "/d/shrunk"}, {"size", 10}, {"previous_size", 50}, {"children", Json::array()}},
                   {{"path", "/d/same"}, {"size", 30}, {"previous_size", 30}, {"children", Json::array()}},
@@ -61,8 +61,8 @@ TEST(UsageChanges, FrontShowsTheChangeColumnAndPreviousSizes) {
                                                                 {"XDG_STATE_HOME", (tmp / "state").string()}};
     auto first = test::run_pelmora({"usage", dir.string(), "--changes"}, env);
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    EXPECT_NE(first.out.find("No earlier scan of this folder to compare with"), std::string::npos) << first.out;
-
+    EXPECT_NE(first.out.find("No earlier scan of this folder to compare with"), std::string::npos)
+        << first.out;
 
     test::write_file(dir / "grows/more", 1'200'000);
     std::filesystem::remove_all(dir / "goes");
@@ -80,7 +80,8 @@ TEST(UsageChanges, FrontShowsTheChangeColumnAndPreviousSizes) {
     auto csv = test::run_pelmora({"usage", dir.string(), "--changes", "--csv"}, env);
     ASSERT_EQ(csv.exit_code, 0) << csv.err;
     EXPECT_NE(csv.out.find("path,name,size,previous_size,file_count,is_dir,depth\r\n"), std::string::npos);
-    EXPECT_NE(csv.out.find((dir / "grows").string() + ",grows,3200000,3200000,2,true,1\r\n"), std::string::npos)
+    EXPECT_NE(csv.out.find((dir / "grows").string() + ",grows,3200000,3200000,2,true,1\r\n"),
+              std::string::npos)
         << csv.out;
     auto json = test::run_pelmora({"usage", dir.string(), "--json"}, env);
     ASSERT_EQ(json.exit_code, 0) << json.err;

@@ -2,6 +2,8 @@
 // fixture tree, the tree changed, scanned again, each entry compared; the
 // stored summaries pruned, listed and forgotten; a damaged or locked
 // database costs the comparison, never the scan.
+#include "history/scan_history.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <map>
 
 #include "app/registry.hpp"
-#include "history/scan_history.hpp"
 #include "history/scan_summary.hpp"
 #include "store/cache_database.hpp"
 #include "store/statement.hpp"
@@ -34,7 +35,7 @@ Reply call_history_command(const std::string& name, const Json& args) {
 }
 
 uint64_t allocated_bytes(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
     return static_cast<uint64_t>(st.st_blocks) * 512;
 }
@@ -79,7 +80,8 @@ struct HistoryHome {
         return r ? *r : Json();
     }
     Json scans(const std::string& kind = "explorer") {
-        Reply r = call_history_command("list_scan_history", Json{{"targetPath", tree.string()}, {"kind", kind}});
+        Reply r =
+            call_history_command("list_scan_history", Json{{"targetPath", tree.string()}, {"kind", kind}});
         EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
         return r ? *r : Json();
     }
@@ -110,7 +112,8 @@ TEST(ScanHistory, ExplorerNodesCarryTheirSizeInThePreviousScan) {
     }
     const std::string root = h.tree.string();
     EXPECT_EQ(after[root + "/grows"]["previous_size"], allocated_bytes(h.tree / "grows/a.bin"));
-    EXPECT_GT(after[root + "/grows"]["size"].get<uint64_t>(), after[root + "/grows"]["previous_size"].get<uint64_t>());
+    EXPECT_GT(after[root + "/grows"]["size"].get<uint64_t>(),
+              after[root + "/grows"]["previous_size"].get<uint64_t>());
     EXPECT_TRUE(after[root + "/arrives"]["previous_size"].is_null());
     EXPECT_EQ(after.count(root + "/goes"), 0u);
     EXPECT_EQ(after[root]["previous_size"], before[root]["size"]);
@@ -162,7 +165,7 @@ TEST(ScanHistory, KeepsTheNewestScansPerTargetPrivately) {
     EXPECT_EQ(h.scans().size(), 3u);
     EXPECT_TRUE(h.explore(Json{{"rememberScan", false}})["root"]["previous_scan_time"].is_null());
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(h.database.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -180,12 +183,14 @@ TEST(ScanHistory, DamagedOrLockedHistoryNeverFailsAScan) {
     {
         sqlite3* holder = nullptr;
         ASSERT_EQ(sqlite3_open(h.database.c_str(), &holder), SQLITE_OK);
-        ASSERT_EQ(store::execute(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM scan_summaries"),
+        ASSERT_EQ(store::execute(
+                      holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM scan_summaries"),
                   SQLITE_OK);
         Json locked = h.explore();
         EXPECT_TRUE(locked["root"]["previous_scan_time"].is_null());
         EXPECT_GT(locked["root"]["size"].get<uint64_t>(), 0u);
-        EXPECT_FALSE(call_history_command("list_scan_history", Json{{"targetPath", h.tree.string()}}).has_value());
+        EXPECT_FALSE(
+            call_history_command("list_scan_history", Json{{"targetPath", h.tree.string()}}).has_value());
         store::execute(holder, "ROLLBACK");
         sqlite3_close(holder);
     }
@@ -193,7 +198,8 @@ TEST(ScanHistory, DamagedOrLockedHistoryNeverFailsAScan) {
 
     // A stored summary whose bytes are damaged is passed over.
     {
-        auto db = store::open_cache_database(h.database, {.name = "probe", .version = 1, .create = "", .drop = ""});
+        auto db =
+            store::open_cache_database(h.database, {.name = "probe", .version = 1, .create = "", .drop = ""});
         ASSERT_TRUE(db);
         ASSERT_EQ(store::execute(db->handle(), "UPDATE scan_summaries SET summary = x'ff01'"), SQLITE_OK);
     }
