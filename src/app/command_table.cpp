@@ -15,6 +15,7 @@
 #include "disk_explorer/progress_tracker.hpp"
 #include "disk_explorer/volumes.hpp"
 #include "duplicates/duplicate_scan.hpp"
+#include "history/compared_scans.hpp"
 #include "junk/junk_scan.hpp"
 #include "large_files/large_file_scan.hpp"
 #include "logging/log.hpp"
@@ -48,6 +49,20 @@ Result<UserRules> run_rules(const Json& a, const char* command) {
     return rules::rules_for_run(UserRules{folders.value_or(std::vector<std::string>{}),
                                           patterns.value_or(std::vector<std::string>{}),
                                           references.value_or(std::vector<std::string>{})});
+}
+
+// The scan history's arguments, shared by the scans that compare with it:
+// `rememberScan` (default `remember`), `compareWith` and `keepScans`.
+Result<history::HistoryChoice> history_choice(const Json& a, const char* command, bool remember) {
+    DECODE(given, args::opt_bool(a, "rememberScan", command));
+    DECODE(compare_with, args::opt_u64(a, "compareWith", command));
+    DECODE(keep, args::opt_u32(a, "keepScans", command));
+    history::HistoryChoice choice;
+    choice.remember = given.value_or(remember);
+    if (compare_with)
+        choice.compare_with = static_cast<int64_t>(std::min<uint64_t>(*compare_with, INT64_MAX));
+    choice.keep = std::clamp<uint32_t>(keep.value_or(history::kDefaultScansKept), 1, history::kMostScansKept);
+    return choice;
 }
 
 // A Smart Scan scan: stoppable under its id, and reporting "scan_progress"
@@ -124,9 +139,12 @@ std::vector<CommandSpec> build_table() {
              DECODE(one_file_system, args::opt_bool(a, "oneFileSystem", "disk_usage"));
              DECODE(scan_id, args::opt_string(a, "scanId", "disk_usage"));
              DECODE(rules, run_rules(a, "disk_usage"));
+             DECODE(history, history_choice(a, "disk_usage", false));
              overview::UsageQuery query{path, depth, one_file_system.value_or(false)};
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return overview::disk_usage_command(query, &token, &rules);
+                 Reply answer = overview::disk_usage_command(query, &token, &rules);
+                 if (answer) history::compare_usage_answer(*answer, path, history);
+                 return answer;
              });
          }},
         {"scan_junk_files", M::AsyncWrapper,
@@ -232,6 +250,7 @@ std::vector<CommandSpec> build_table() {
              DECODE(force, args::opt_bool(a, "forceRescan", "scan_disk_for_explorer"));
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_disk_for_explorer"));
              DECODE(rules, run_rules(a, "scan_disk_for_explorer"));
+             DECODE(history, history_choice(a, "scan_disk_for_explorer", true));
              ea.target_path = target;
              ea.user_rules = std::move(rules);
              ea.min_size_mb = min_size;
@@ -239,7 +258,10 @@ std::vector<CommandSpec> build_table() {
              ea.force_rescan = force;
              ea.scan_id = scan_id;
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return disk_explorer::scan_disk_for_explorer_command(ea, ctx.events, &token);
+                 return disk_explorer::scan_disk_for_explorer_command(
+                     ea, ctx.events, &token, [&](disk_explorer::ExplorerResult& result) {
+                         history::compare_explorer_scan(result, target.value_or("home"), history);
+                     });
              });
          }},
         {"get_user_rules", M::Sync,
@@ -251,6 +273,15 @@ std::vector<CommandSpec> build_table() {
              DECODE(references, args::opt_strings(a, "referenceFolders", "set_user_rules"));
              return rules::set_user_rules_command(rules::RulesChange{folders, patterns, references});
          }},
+        {"list_scan_history", M::Sync,
+         [](const Json& a, const CallContext&) -> Reply {
+             DECODE(target, args::req_string(a, "targetPath", "list_scan_history"));
+             DECODE(kind, args::opt_string(a, "kind", "list_scan_history"));
+             return history::list_scan_history_command(kind.value_or(std::string(history::kExplorerSource)),
+                                                       target);
+         }},
+        {"clear_scan_history", M::Sync,
+         [](const Json&, const CallContext&) { return history::clear_scan_history_command(); }},
         {"cancel_scan", M::Sync,
          [](const Json& a, const CallContext&) -> Reply {
              DECODE(scan_id, args::req_string(a, "scanId", "cancel_scan"));

@@ -19,6 +19,7 @@
 #include "cli/size_text.hpp"
 #include "cli/stop_signals.hpp"
 #include "cli/terminal_text.hpp"
+#include "cli/usage_changes.hpp"
 #include "platform/console.hpp"
 #include "platform/os_error.hpp"
 
@@ -56,6 +57,8 @@ struct FrontOptions {
     std::optional<std::string> min_size;
     uint32_t depth = 1;
     std::optional<bool> one_file_system;
+    bool changes = false;
+    std::string sort = "size";
     bool trash = false;
     bool permanent = false;
     bool yes = false;
@@ -206,13 +209,25 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         ->check(CLI::Range(1u, 1000u));
     o.usage->add_flag("-x,--one-file-system,!--cross-file-systems", o.one_file_system,
                       "Leave out other file systems mounted below DIR (the default for /)");
+    o.usage->add_flag(
+        "--changes", o.changes,
+        "Show what changed since the previous scan of DIR: a CHANGE column (+1.20 GB, -300.00 MB, "
+        "new), and previous_size in --csv");
+    o.usage
+        ->add_option("--sort", o.sort,
+                     "Order of each folder's entries: size (the default) or change (growth since the "
+                     "previous scan, most first; shows the changes)")
+        ->check(CLI::IsMember({"size", "change"}));
     add_formats(o.usage, o, true);
     add_run_rule_options(o.usage, o.run_rules, false);
     o.usage->footer(
         "Sizes are the lengths of the files (not the blocks they take up), each file counted once\n"
         "however many names it has, as `du -b` counts them. Links are not followed, and file systems\n"
-        "that hold no files (proc, sysfs, tmpfs, ...) are left out.\n\nExample:\n"
-        "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1");
+        "that hold no files (proc, sysfs, tmpfs, ...) are left out. Each run is remembered (a summary\n"
+        "in the cache folder, the last 10 per folder) for --changes to compare with next time;\n"
+        "`pelmora call clear_scan_history` forgets them.\n\nExample:\n"
+        "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1\n  pelmora usage ~ --changes --sort "
+        "change");
 
     o.volumes = app.add_subcommand("volumes", "List the places that can be scanned");
     add_formats(o.volumes, o, true);
@@ -290,7 +305,14 @@ std::optional<int> Fronts::run() {
         const std::string dir = absolute_path(o.dir.empty() ? "." : o.dir);
         // `usage /` asks about the start-up disk: the volumes mounted on it are places of their own.
         const bool one_file_system = o.one_file_system.value_or(dir == "/");
-        Json args{{"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}};
+        Json args{
+            {"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}, {"rememberScan", true}};
+        if (o.sort == "change")
+            return run_front(
+                o, "disk_usage", args, true,
+                [](const Json& answer) { return usage_changes_text(sorted_by_change(answer)); },
+                [](const Json& answer) { return usage_changes_csv(sorted_by_change(answer)); });
+        if (o.changes) return run_front(o, "disk_usage", args, true, usage_changes_text, usage_changes_csv);
         return run_front(o, "disk_usage", args, true, usage_text, usage_csv);
     }
     if (o.volumes->parsed())

@@ -27,6 +27,10 @@ std::string large_files_csv(const Json& answer);
 // asked, each level under its folder, then the total.
 std::string usage_text(const Json& answer);
 std::string usage_csv(const Json& answer);
+// The same beside the previous remembered scan of the folder: a CHANGE column
+// under a line naming that scan, and a previous_size column in the CSV.
+std::string usage_changes_text(const Json& answer);
+std::string usage_changes_csv(const Json& answer);
 
 // list_volumes: what can be scanned.
 std::string volumes_text(const Json& answer);

@@ -77,10 +77,13 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
 }
 
 Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events,
-                                     const CancelToken* cancel) {
+                                     const CancelToken* cancel,
+                                     const std::function<void(ExplorerResult&)>& finish) {
     ScanEnvironment env;
     env.volumes = live_volume_sources();
-    return to_reply(scan_disk_for_explorer(args, env, events, cancel));
+    auto result = scan_disk_for_explorer(args, env, events, cancel);
+    if (result && finish) finish(*result);
+    return to_reply(result);
 }
 
 }  // namespace pelmora::disk_explorer

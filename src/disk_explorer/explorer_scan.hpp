@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,10 @@ Result<ExplorerResult> scan_disk_for_explorer(const ExplorerArgs& args, const Sc
                                               const EventSink& events, const CancelToken* cancel = nullptr);
 
 // Runs inside its own task; progress goes to `events` as "scan_progress".
+// `finish` sees a finished scan's result before it is answered (the scan
+// history compares and remembers it there).
 Reply scan_disk_for_explorer_command(const ExplorerArgs& args, const EventSink& events,
-                                     const CancelToken* cancel = nullptr);
+                                     const CancelToken* cancel = nullptr,
+                                     const std::function<void(ExplorerResult&)>& finish = {});
 
 }  // namespace pelmora::disk_explorer

@@ -17,6 +17,7 @@ void to_json(Json& j, const TreemapNode& n) {
         {"name", n.name},     {"path", n.path},   {"size", n.size},      {"size_formatted", n.size_formatted},
         {"is_dir", n.is_dir}, {"color", n.color}, {"children", nullptr}, {"excluded", n.excluded}};
     if (n.children) j["children"] = *n.children;
+    j["previous_size"] = n.previous_size ? Json(*n.previous_size) : Json(nullptr);
 }
 
 void to_json(Json& j, const ExplorerResult& r) {
@@ -25,6 +26,7 @@ void to_json(Json& j, const ExplorerResult& r) {
              {"total_files", r.total_files},
              {"total_folders", r.total_folders}};
     overview::add_unreadable_fields(j, r.unreadable);
+    j["root"]["previous_scan_time"] = r.previous_scan_time ? Json(*r.previous_scan_time) : Json(nullptr);
 }
 
 void to_json(Json& j, const ScanProgress& p) {

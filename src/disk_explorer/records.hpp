@@ -32,6 +32,9 @@ struct TreemapNode {
     // Covered by the user's rules: shown, never offered for cleaning. An
     // excluded folder is never entered, so its size is not known (0).
     bool excluded = false;
+    // Its size in the earlier scan compared with; null when that scan did not
+    // hold it (new since, or too small to be listed then) or there is none.
+    std::optional<uint64_t> previous_size;
 };
 
 struct ExplorerResult {
@@ -40,6 +43,9 @@ struct ExplorerResult {
     uint64_t total_files = 0;
     uint64_t total_folders = 0;
     UnreadableSummary unreadable;
+    // When the earlier scan compared with was made (milliseconds since 1970),
+    // written on the root; null when there is none.
+    std::optional<int64_t> previous_scan_time;
 };
 
 struct ScanProgress {

@@ -54,6 +54,8 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"clear_fingerprints", CommandMode::Sync},
         {"get_user_rules", CommandMode::Sync},
         {"set_user_rules", CommandMode::Sync},
+        {"list_scan_history", CommandMode::Sync},
+        {"clear_scan_history", CommandMode::Sync},
     };
     std::set<std::string> names;
     for (const auto& c : command_table()) names.insert(std::string(c.name));

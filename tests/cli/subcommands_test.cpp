@@ -42,9 +42,20 @@ struct FixtureHome {
     }
 };
 
+// `usage` remembers each run for the next to compare with, which `call` was
+// not asked to: its comparison fields are left out.
+void drop_comparison(Json& record) {
+    if (!record.is_object()) return;
+    record.erase("previous_size");
+    record.erase("previous_scan_time");
+    if (record.contains("children"))
+        for (Json& child : record["children"]) drop_comparison(child);
+}
+
 // Groups' copies in path order: the order of equal access times may differ
 // between two runs that both read the files.
 Json comparable(Json answer) {
+    drop_comparison(answer);
     if (answer.is_object() && answer.contains("groups")) {
         for (Json& group : answer["groups"]) {
             std::vector<Json> files(group["files"].begin(), group["files"].end());

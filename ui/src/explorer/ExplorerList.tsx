@@ -5,6 +5,7 @@ import { Folder, File } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useWindowedRows } from '../widgets/useWindowedRows';
 import { formatCount } from '../review/text';
+import type { ChangeCell, ListOrder } from './changes';
 import { listKeyAction, type ListRow } from './listView';
 
 export interface ExplorerListProps {
@@ -17,6 +18,10 @@ export interface ExplorerListProps {
   levelName: string;
   onOpen: (row: ListRow) => void;
   onUp: () => void;
+  /** While "Changes" is on: each row's change, shown in a Change column. */
+  changeOf?: (row: ListRow) => ChangeCell;
+  /** The rows' order, named in the list's label. */
+  order?: ListOrder;
 }
 
 // The scanned tree leaves out what is below the explorer's minimum size, so a
@@ -27,7 +32,24 @@ function itemsText(items: number | null): string {
   return items === 1 ? '1 item' : `${formatCount(items)} items`;
 }
 
-export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlightId = null }: ExplorerListProps) {
+function ChangeCellView({ cell }: { cell: ChangeCell }) {
+  return (
+    <span className={`explorer-row-change ${cell.growthClass}`} data-change={cell.growthClass}>
+      {cell.text}
+    </span>
+  );
+}
+
+export function ExplorerList({
+  rows,
+  levelId,
+  levelName,
+  onOpen,
+  onUp,
+  highlightId = null,
+  changeOf,
+  order = 'size',
+}: ExplorerListProps) {
   const [focused, setFocused] = useState(0);
   const windowed = useWindowedRows(rows.length, 46, rows);
   const { showRow } = windowed;
@@ -61,7 +83,7 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlight
       tabIndex={0}
       ref={windowed.scrollRef}
       onScroll={windowed.onScroll}
-      aria-label={`Entries of ${levelName}, largest first`}
+      aria-label={`Entries of ${levelName}, ${order === 'change' ? 'most grown' : 'largest'} first`}
       aria-activedescendant={active ? `explorer-row-${focused}` : undefined}
       onKeyDown={onKeyDown}
     >
@@ -82,7 +104,9 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlight
           aria-posinset={index + 1}
           className={`explorer-row${index === focused ? ' focused' : ''}${row.canOpen ? ' opens' : ''}${
             row.id === highlightId ? ' hovered' : ''
-          }${row.excluded ? ' explorer-row-excluded' : ''}`}
+          }${row.excluded ? ' explorer-row-excluded' : ''}${
+            changeOf ? ' with-change' : ''
+          }`}
           onClick={() => setFocused(index)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
@@ -99,6 +123,7 @@ export function ExplorerList({ rows, levelId, levelName, onOpen, onUp, highlight
           <span className="explorer-row-items muted" title={row.excluded ? 'Left alone by your rules: not scanned, never cleaned' : undefined}>
             {row.excluded ? 'Excluded' : itemsText(row.items)}
           </span>
+          {changeOf && <ChangeCellView cell={changeOf(row)} />}
         </div>
         );
       })}

@@ -2,11 +2,13 @@
 // volume selector, reveal and rescan.
 import { ChevronDown, ChevronRight, HardDrive, House, Map as MapIcon, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { isBrowserMode } from '../bridge';
+import { invoke, isBrowserMode } from '../bridge';
 import { TreemapChart } from '../charts/TreemapChart';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { chartDescription, LEGEND, resultFigures } from '../explorer/figures';
 import { ExplorerList } from '../explorer/ExplorerList';
+import { ChangesBar } from '../explorer/ChangesBar';
+import { changesView, rowChange, rowsByChange, type ListOrder } from '../explorer/changes';
 import { levelRows, rowOfTile, type ListRow } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
@@ -22,7 +24,7 @@ import { formatSize } from '../services/sizes';
 import type { TaskActions } from '../tasks/actions';
 import { LeaveAloneButton } from '../widgets/LeaveAloneButton';
 import { chooseVolume, resetExplorerLevel, revealInFinder } from '../tasks/explorer';
-import type { DiskVolume, TreemapNode } from '../types/records';
+import type { DiskVolume, StoredScan, TreemapNode } from '../types/records';
 import { unreadableNotice } from '../review/unreadableNotice';
 import { ErrorBanner, UnreadableNotice } from '../widgets/Banners';
 import { ExportButton } from '../widgets/ExportButton';
@@ -183,8 +185,33 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
   const rootPath = root?.path ?? '';
   const input = useMemo(() => buildTreemapInput(result), [result]);
   const crumbs = useMemo(() => buildCrumbs(root, tasks.selectedPath), [root, tasks.selectedPath]);
-  const view = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
-  const rows = useMemo(() => levelRows(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const [showChanges, setShowChanges] = useState(false);
+  const [listOrder, setListOrder] = useState<ListOrder>('size');
+  const [storedScans, setStoredScans] = useState<StoredScan[]>([]);
+  const compared = typeof root?.previous_scan_time === 'number';
+  const changesOn = showChanges && compared;
+  const plainView = useMemo(() => treemapView(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const view = useMemo(() => (changesOn ? changesView(plainView, input) : plainView), [changesOn, plainView, input]);
+  const levelRowsShown = useMemo(() => levelRows(input, tasks.selectedPath), [input, tasks.selectedPath]);
+  const rows = useMemo(
+    () => (changesOn && listOrder === 'change' ? rowsByChange(levelRowsShown, input) : levelRowsShown),
+    [changesOn, listOrder, levelRowsShown, input],
+  );
+
+  // The remembered scans of the target, for the menu of scans to compare with.
+  useEffect(() => {
+    if (!compared) {
+      setStoredScans([]);
+      return;
+    }
+    let current = true;
+    invoke<StoredScan[]>('list_scan_history', { targetPath: tasks.selectedVolume })
+      .then((scans) => current && setStoredScans(Array.isArray(scans) ? scans : []))
+      .catch((error: unknown) => log.warn(`Could not list the remembered scans: ${String(error)}`));
+    return () => {
+      current = false;
+    };
+  }, [compared, result, tasks.selectedVolume]);
   const [hoveredTile, setHoveredTile] = useState<string | null>(null);
 
   const clickNode = (node: NodeInfo) => {
@@ -273,6 +300,22 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
         <>
           <ErrorBanner error={tasks.error} />
           <UnreadableNotice notice={unreadableNotice([result])} />
+          {root && (
+            <ChangesBar
+              root={root}
+              levelNodes={levelRowsShown.map((row) => input.nodes[row.index]!)}
+              scans={storedScans}
+              on={changesOn}
+              onToggle={() => setShowChanges((was) => !was)}
+              onCompareWith={(time) => {
+                log.info(`Comparing with the scan of ${new Date(time).toISOString()}`);
+                actions.update(resetExplorerLevel);
+                actions.scanExplorer(tasks.selectedVolume, true, time);
+              }}
+              order={listOrder}
+              onOrder={setListOrder}
+            />
+          )}
           <div className="crumb-bar card">
             <Breadcrumbs crumbs={crumbs} onSelect={selectCrumb} />
             <div className="crumb-bar-side">
@@ -307,6 +350,8 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
                 levelName={crumbs[crumbs.length - 1]!.name}
                 onOpen={openRow}
                 onUp={goUp}
+                changeOf={changesOn ? (row) => rowChange(row, input) : undefined}
+                order={changesOn ? listOrder : 'size'}
               />
             )}
           </div>

@@ -26,6 +26,7 @@ import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
 import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
 import { LeaveAloneRules } from '../settings/LeaveAloneRules';
+import { forgetScanSummaries } from '../settings/scanHistory';
 import { sectionUpdate } from '../settings/sectionUpdate';
 import '../settings/settings.css';
 import {
@@ -220,6 +221,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
   const [fingerprintsNote, setFingerprintsNote] = useState<string | null>(null);
   const [confirmingReset, setConfirmingReset] = useState(false);
   const cancelReset = useCallback(() => setConfirmingReset(false), []);
+  const [forgotten, setForgotten] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -402,6 +404,23 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               label="Share Analytics"
               onChange={(on) => void setAnalytics(on, settings, updateSettings)}
             />
+          </Row>
+          <Row
+            label="Remember scan summaries"
+            description="Keep each Disk Explorer scan's folder sizes in your cache folder, to show what changed since"
+          >
+            {flagSwitch('Remember scan summaries', diskExplorer.rememberScans, (on) =>
+              sectionUpdate(settings, 'diskExplorer', { rememberScans: on }),
+            )}
+          </Row>
+          <Row label="Scan summaries" description={forgotten ?? 'The last 10 scans of each place, on this computer only'}>
+            <button
+              type="button"
+              className="btn btn-small btn-danger"
+              onClick={() => void forgetScanSummaries().then(setForgotten)}
+            >
+              Forget them now
+            </button>
           </Row>
         </Section>
 

@@ -22,6 +22,12 @@ describe('scan arguments', () => {
       maxDepth: 8,
       forceRescan: false,
       scanId: 'explorer-1',
+      rememberScan: true,
+    });
+    settings.diskExplorer.rememberScans = false;
+    expect(explorerScanArgs(settings, 'home', true, 'explorer-2', 1_700_000_000_000)).toMatchObject({
+      rememberScan: false,
+      compareWith: 1_700_000_000_000,
     });
   });
 

@@ -15,13 +15,25 @@ export function duplicateScanArgs(settings: Settings): { minSizeKb: number; reme
   };
 }
 
-/** `scan_disk_for_explorer` takes a fractional threshold as it is. */
-export function explorerScanArgs(settings: Settings, targetPath: string, forceRescan: boolean, scanId: string) {
+/**
+ * `scan_disk_for_explorer` takes a fractional threshold as it is; it compares
+ * with the stored scan of time `compareWith` (the latest when absent) and
+ * remembers this one unless the settings say not to.
+ */
+export function explorerScanArgs(
+  settings: Settings,
+  targetPath: string,
+  forceRescan: boolean,
+  scanId: string,
+  compareWith?: number,
+) {
   return {
     targetPath,
     minSizeMb: toMegabytes(settings.diskExplorer.minFileSize),
     maxDepth: settings.diskExplorer.maxDepth ?? 8,
     forceRescan,
     scanId,
+    rememberScan: settings.diskExplorer.rememberScans !== false,
+    ...(compareWith === undefined ? {} : { compareWith }),
   };
 }

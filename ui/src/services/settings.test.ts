@@ -20,7 +20,7 @@ afterEach(() => vi.restoreAllMocks());
 describe('migrateSettings', () => {
   it('takes over a complete valid record unchanged except the debug panel', () => {
     const stored = {
-      diskExplorer: { minFileSize: { value: 0.5, unit: 'GB' }, maxDepth: 3, showDebugPanel: true },
+      diskExplorer: { minFileSize: { value: 0.5, unit: 'GB' }, maxDepth: 3, showDebugPanel: true, rememberScans: false },
       largeFiles: { minSize: { value: 2, unit: 'GB' } },
       duplicates: { minSize: { value: 64, unit: 'KB' }, rememberFingerprints: false },
       general: {
@@ -45,7 +45,7 @@ describe('migrateSettings', () => {
       'diskExplorer.minFileSizeMB 5 (older form wins over a new one)',
       { diskExplorer: { minFileSizeMB: 5, minFileSize: { value: 9, unit: 'GB' } } },
       'diskExplorer',
-      { minFileSize: { value: 5, unit: 'MB' }, maxDepth: 8, showDebugPanel: false },
+      { minFileSize: { value: 5, unit: 'MB' }, maxDepth: 8, showDebugPanel: false, rememberScans: true },
     ],
     [
       'duplicates.minSizeKB 512',

@@ -17,6 +17,8 @@ export interface Settings {
     minFileSize: Threshold;
     maxDepth: number;
     showDebugPanel: boolean;
+    /** Each scan's summary is kept (on the native side) to show what changed next time. */
+    rememberScans: boolean;
   };
   largeFiles: {
     minSize: Threshold;
@@ -41,7 +43,7 @@ export type SettingsSection = keyof Settings;
 export type SettingsUpdate = Partial<Settings>;
 
 const DEFAULTS: Settings = {
-  diskExplorer: { minFileSize: { value: 1, unit: 'MB' }, maxDepth: 8, showDebugPanel: false },
+  diskExplorer: { minFileSize: { value: 1, unit: 'MB' }, maxDepth: 8, showDebugPanel: false, rememberScans: true },
   largeFiles: { minSize: { value: 100, unit: 'MB' } },
   duplicates: { minSize: { value: 1, unit: 'MB' }, rememberFingerprints: true },
   general: {
@@ -111,6 +113,7 @@ export function migrateSettings(stored: unknown): Settings {
     if (isNumber(depth) && Number.isInteger(depth) && depth >= 0 && depth <= MAX_SCAN_DEPTH) {
       result.diskExplorer.maxDepth = depth;
     }
+    if (typeof explorer.rememberScans === 'boolean') result.diskExplorer.rememberScans = explorer.rememberScans;
   }
 
   const largeFiles = section(record, 'largeFiles');

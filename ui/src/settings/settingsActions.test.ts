@@ -71,6 +71,7 @@ describe('sectionUpdate', () => {
       minFileSize: { value: 1, unit: 'MB' },
       maxDepth: 3,
       showDebugPanel: false,
+      rememberScans: true,
     });
     expect(themeUpdate(current, 'dark').general?.theme).toBe('dark');
   });

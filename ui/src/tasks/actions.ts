@@ -28,7 +28,8 @@ export function createTaskActions(ctx: TaskContext, goHome: () => void) {
     cleanAll: () => void cleanAll(ctx),
     undoCleanup: () => void undoCleanup(ctx),
     openExplorer: () => void openExplorer(ctx),
-    scanExplorer: (target: string, forceRescan: boolean) => void scanExplorer(ctx, target, forceRescan),
+    scanExplorer: (target: string, forceRescan: boolean, compareWith?: number) =>
+      void scanExplorer(ctx, target, forceRescan, compareWith),
     cancelExplorerScan: () => cancelExplorerScan(ctx),
     selectExplorerPath: (path: string, node: Parameters<typeof selectExplorerPath>[2]) =>
       selectExplorerPath(ctx, path, node),

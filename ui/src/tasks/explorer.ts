@@ -167,7 +167,12 @@ async function runDemoScan(ctx: TaskContext, scan: ActiveScan, startedAt: number
  * scan cache unless `forceRescan`, otherwise from a native scan with the
  * loading page and its progress.
  */
-export async function scanExplorer(ctx: TaskContext, target: string, forceRescan: boolean): Promise<void> {
+export async function scanExplorer(
+  ctx: TaskContext,
+  target: string,
+  forceRescan: boolean,
+  compareWith?: number,
+): Promise<void> {
   ctx.log.info(`Starting disk explorer scan for: ${target}`, forceRescan ? 'forceRescan' : undefined);
   trackEvent('scan_started', { scan_type: 'disk_explorer' });
   const startedAt = performance.now();
@@ -195,7 +200,7 @@ export async function scanExplorer(ctx: TaskContext, target: string, forceRescan
   try {
     const result = await invoke<ExplorerResult>(
       'scan_disk_for_explorer',
-      explorerScanArgs(ctx.getSettings(), target, forceRescan, scan.id),
+      explorerScanArgs(ctx.getSettings(), target, forceRescan, scan.id, compareWith),
     );
     performance.mark(EXPLORER_RESULT_MARK);
     // A scan that finished before its cancel arrived still answers: keep it,

@@ -16,6 +16,18 @@ export interface TreemapNode {
   children: TreemapNode[] | null;
   /** Covered by the user's rules: shown greyed, never offered for cleaning. */
   excluded?: boolean;
+  /** Its size in the earlier scan compared with; null when that scan did not list it. */
+  previous_size?: number | null;
+  /** On the root: when the earlier scan compared with was made (ms since 1970), or null. */
+  previous_scan_time?: number | null;
+}
+
+/** A remembered scan of a target, as `list_scan_history` lists them (newest first). */
+export interface StoredScan {
+  time: number;
+  size: number;
+  size_formatted: string;
+  file_count: number;
 }
 
 export interface ExplorerResult extends UnreadableFields {
