@@ -75,11 +75,12 @@ int main(int argc, char** argv) {
     // does the same.
     // `clean` and `restore` name every path that failed, and why, in one
     // message each; the log's records of the same failures stay in its file.
-    const bool reports_own_failures =
-        !cli.get_subcommands().empty() &&
-        (cli.get_subcommands().front()->get_name() == "clean" || cli.get_subcommands().front()->get_name() == "restore");
+    const std::string subcommand =
+        cli.get_subcommands().empty() ? std::string() : cli.get_subcommands().front()->get_name();
+    const bool reports_own_failures = subcommand == "clean" || subcommand == "restore";
     pelmora::logging::set_console_stream(reports_own_failures && !verbose ? nullptr : stderr);
-    pelmora::logging::set_console_level(verbose ? pelmora::logging::Level::Trace : pelmora::logging::Level::Warn);
+    pelmora::logging::set_console_level(verbose ? pelmora::logging::Level::Trace
+                                                : pelmora::logging::Level::Warn);
     if (!cli.get_subcommands().empty() && !serve->parsed()) {
         pelmora::cli::catch_stop_signals([] {
             if (pelmora::platform::is_terminal(stderr)) std::fputs("\r\033[K", stderr);
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pelmora: the desktop window is not installed (on Debian it comes with the "
                                  "package pelmora); starting browser mode instead\n");
         else
-            std::fprintf(stderr, "pelmora: the window could not be started (%s); starting browser mode instead\n",
+            std::fprintf(stderr,
+                         "pelmora: the window could not be started (%s); starting browser mode instead\n",
                          pelmora::platform::os_error_text(error).c_str());
     }
 #endif

@@ -79,7 +79,8 @@ std::vector<CommandSpec> build_table() {
              DECODE(paths, args::req_strings(a, "paths", "restore_from_trash"));
              return cleanup::restore_from_trash_command(paths);
          }},
-        {"list_trash", M::Sync, [](const Json&, const CallContext&) { return cleanup::list_trash_command(); }},
+        {"list_trash", M::Sync,
+         [](const Json&, const CallContext&) { return cleanup::list_trash_command(); }},
         {"list_volumes", M::Sync,
          [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},
         {"log_frontend", M::Sync,

@@ -30,10 +30,11 @@ std::vector<TrashEntry> read_trash_entries(const platform::OpenTrash& trash) {
         auto info = text ? parse_trash_info(*text) : std::nullopt;
         auto original = info ? original_of(trash, info->path) : std::nullopt;
         if (!original) continue;
-        out.push_back(TrashEntry{.name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
-                                 .original = std::move(*original),
-                                 .deletion_date = info->deletion_date,
-                                 .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)});
+        out.push_back(
+            TrashEntry{.name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
+                       .original = std::move(*original),
+                       .deletion_date = info->deletion_date,
+                       .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)});
     }
     return out;
 }

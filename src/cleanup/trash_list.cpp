@@ -42,11 +42,12 @@ std::vector<TrashListing> list_trash() {
             for (TrashEntry& entry : read_trash_entries(trash)) {
                 if (!platform::stat_at(trash.files.get(), entry.name.c_str(), false)) continue;
                 const ItemSize size = measure_item(trash.files.get(), entry.name);
-                TrashListing shown{.path = platform::lossy_utf8(entry.original),
-                                   .size = size.bytes,
-                                   .is_dir = size.is_dir,
-                                   .deletion_date = platform::lossy_utf8(entry.deletion_date),
-                                   .trash_path = platform::lossy_utf8((trash.dir / "files" / entry.name).native())};
+                TrashListing shown{
+                    .path = platform::lossy_utf8(entry.original),
+                    .size = size.bytes,
+                    .is_dir = size.is_dir,
+                    .deletion_date = platform::lossy_utf8(entry.deletion_date),
+                    .trash_path = platform::lossy_utf8((trash.dir / "files" / entry.name).native())};
                 found.push_back(Found{std::move(shown), std::move(entry)});
             }
         }

@@ -11,8 +11,8 @@
 namespace pelmora::cleanup {
 
 struct TrashListing {
-    std::string path;           // the original path
-    uint64_t size = 0;          // bytes, a folder's whole content
+    std::string path;   // the original path
+    uint64_t size = 0;  // bytes, a folder's whole content
     bool is_dir = false;
     std::string deletion_date;  // as the info file has it, local time
     std::string trash_path;     // where the item is now: <Trash>/files/<name>

@@ -203,7 +203,8 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         "that hold no files (proc, sysfs, tmpfs, ...) are left out.\n\nExample:\n"
         "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1");
 
-    o.volumes = app.add_subcommand("volumes", "List the disks with their size, used and free space, as df does");
+    o.volumes =
+        app.add_subcommand("volumes", "List the disks with their size, used and free space, as df does");
     add_formats(o.volumes, o, true);
     o.volumes->footer(
         "One row per local file system (a disk mounted at several places is listed once). USED is\n"
@@ -222,7 +223,7 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         "System folders and home folders are always refused. Without --yes, clean asks on the\n"
         "terminal first, and refuses when there is no terminal. A word read as an option that also\n"
         "names a file here is refused: write ./-y for the file named -y, or end the options with --.\n"
-        "What was moved to the Trash comes back with `pelmora restore PATH...` or `pelmora restore --last`.\n\n"
+        "What went to the Trash comes back with `pelmora restore PATH...` or `pelmora restore --last`.\n\n"
         "Example:\n"
         "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails\n"
         "  pelmora clean --yes -- *");

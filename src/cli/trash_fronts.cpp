@@ -84,7 +84,8 @@ TrashFronts::TrashFronts(CLI::App& app) : options_(std::make_unique<TrashFrontOp
     o.restore = app.add_subcommand("restore", "Put files and folders back from the Trash");
     auto* paths = o.restore->add_option(
         "PATH", o.paths, "Where the items were: the most recent Trash entry of each goes back there");
-    auto* last = o.restore->add_flag("--last", o.last, "Put back everything the last `pelmora clean --trash` moved");
+    auto* last =
+        o.restore->add_flag("--last", o.last, "Put back everything the last `pelmora clean --trash` moved");
     paths->excludes(last);
     o.restore->add_flag("--json", o.json, "Print the command's JSON answer (as `pelmora call` does)");
     o.restore->footer(
@@ -93,7 +94,8 @@ TrashFronts::TrashFronts(CLI::App& app) : options_(std::make_unique<TrashFrontOp
         "Example:\n  pelmora restore ~/Downloads/old.iso\n  pelmora restore --last");
 
     o.trash = app.add_subcommand("trash", "List what is in the Trash, newest first");
-    auto* json = o.trash->add_flag("--json", o.json, "Print the command's JSON answer (as `pelmora call` does)");
+    auto* json =
+        o.trash->add_flag("--json", o.json, "Print the command's JSON answer (as `pelmora call` does)");
     auto* csv =
         o.trash->add_flag("--csv", o.csv, "Print the list as CSV: a header row, sizes in bytes, full paths");
     json->excludes(csv);

@@ -29,7 +29,8 @@ std::string trash_text(const Json& answer) {
     for (const Json& item : items) {
         std::string path = text_at(item, "path");
         if (flag_at(item, "is_dir")) path += "/";
-        table.rows.push_back({shown_date(text_at(item, "deletion_date")), size_text(count_at(item, "size")), path});
+        table.rows.push_back(
+            {shown_date(text_at(item, "deletion_date")), size_text(count_at(item, "size")), path});
         total += count_at(item, "size");
     }
     return render_table(table) + "\n" + items_text(items.size()) + ", " + size_text(total) +

@@ -29,8 +29,9 @@ std::string volumes_text(const Json& answer) {
                 {}};
     for (const Json& disk : disks_of(answer))
         table.rows.push_back({text_at(disk, "name"), size_text(count_at(disk, "total_space")),
-                              size_text(count_at(disk, "used_space")), size_text(count_at(disk, "available_space")),
-                              percent_text(disk) + "%", text_at(disk, "mount_point")});
+                              size_text(count_at(disk, "used_space")),
+                              size_text(count_at(disk, "available_space")), percent_text(disk) + "%",
+                              text_at(disk, "mount_point")});
     if (table.rows.empty()) return "No disks found.\n";
     return render_table(table);
 }
@@ -39,7 +40,8 @@ std::string volumes_csv(const Json& answer) {
     std::string out = csv_line({"name", "mount_point", "size", "used", "available", "use_percent"});
     for (const Json& disk : disks_of(answer))
         out += csv_line({text_at(disk, "name"), text_at(disk, "mount_point"),
-                         std::to_string(count_at(disk, "total_space")), std::to_string(count_at(disk, "used_space")),
+                         std::to_string(count_at(disk, "total_space")),
+                         std::to_string(count_at(disk, "used_space")),
                          std::to_string(count_at(disk, "available_space")), percent_text(disk)});
     return out;
 }

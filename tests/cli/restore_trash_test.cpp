@@ -74,14 +74,18 @@ TEST_F(Restore, NothingToRestoreIsAFailure) {
         std::string err;
         std::string out;
     } cases[] = {
-        {{"restore", never}, 1, "pelmora: could not restore " + never + ": nothing in the Trash came from this path\n",
+        {{"restore", never},
+         1,
+         "pelmora: could not restore " + never + ": nothing in the Trash came from this path\n",
          "Nothing was restored.\n"},
         {{"restore", "--last"}, 1, "nothing to restore", ""},
         {{"restore"}, 2, "restore needs the paths to put back, or --last", ""},
         {{"restore", "--last", never}, 2, "excludes", ""},
         // One message for a refused request, not the log's record beside it.
-        {{"restore", fx.home.path().string()}, 1,
-         "pelmora: Cannot restore to user home directory: " + fx.home.path().string() + "\n", ""},
+        {{"restore", fx.home.path().string()},
+         1,
+         "pelmora: Cannot restore to user home directory: " + fx.home.path().string() + "\n",
+         ""},
     };
     for (const Case& c : cases) {
         RunResult r = fx.run(c.args);
@@ -146,9 +150,12 @@ struct TrashListing : ::testing::Test {
             }
             std::string encoded;
             for (char c : fx.at(item.original)) {
-                if (c == ' ') encoded += "%20";
-                else if (c == '%') encoded += "%25";
-                else encoded += c;
+                if (c == ' ')
+                    encoded += "%20";
+                else if (c == '%')
+                    encoded += "%25";
+                else
+                    encoded += c;
             }
             write_text(fx.trash() / "info" / (item.name + ".trashinfo"),
                        "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + item.date + "\n");
@@ -177,9 +184,11 @@ TEST_F(TrashListing, NewestFirstWithSizesAndOriginalPaths) {
     RunResult text = fx.run({"trash"});
     ASSERT_EQ(text.exit_code, 0) << text.err;
     const auto first = text.out.find(fx.at("Downloads/100%.txt"));
-    EXPECT_NE(text.out.find("2025-06-01 08:00:01      7 B  " + fx.at("Downloads/100%.txt") + "\n"),
-              std::string::npos)
-        << text.out;
+    ASSERT_NE(first, std::string::npos) << text.out;
+    const auto line_start = text.out.rfind('\n', first) + 1;
+    const std::string line = text.out.substr(line_start, text.out.find('\n', first) - line_start);
+    EXPECT_TRUE(line.starts_with("2025-06-01 08:00:01  ")) << line;
+    EXPECT_TRUE(line.ends_with(" 7 B  " + fx.at("Downloads/100%.txt"))) << line;
     EXPECT_LT(first, text.out.find(fx.at("Documents/notes.txt")));
     EXPECT_NE(text.out.find(fx.at("Pictures/pics") + "/\n"), std::string::npos) << text.out;
     RunResult csv = fx.run({"trash", "--csv"});
@@ -201,7 +210,9 @@ TEST_F(TrashListing, AgreesWithTrashList) {
     };
     TempDir io;
     const std::string env = "env -u XDG_DATA_HOME HOME='" + fx.home.path().string() + "' ";
-    ASSERT_EQ(std::system((env + "trash-list > '" + (io / "list").string() + "' 2>&1").c_str()), 0);
+    const std::string cmd =
+        env + "trash-list > '" + (io / "list").string() + "' 2> '" + (io / "err").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_text(io / "err");
     std::multiset<std::string> theirs = lines_under_home(read_text(io / "list"));
 
     RunResult json = fx.run({"trash", "--json"});

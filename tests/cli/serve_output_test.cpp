@@ -19,7 +19,8 @@ const std::regex kAddress(R"(http://127\.0\.0\.1:[0-9]+/#token=[0-9a-f]+\n)");
 
 // Starts `program` with `args`, waits (up to a minute) until its standard
 // output holds a whole line, then stops it; answers what it wrote.
-RunResult run_until_first_line(const fs::path& program, const std::vector<std::string>& args, const CliHome& fx) {
+RunResult run_until_first_line(const fs::path& program, const std::vector<std::string>& args,
+                               const CliHome& fx) {
     TempDir io;
     pid_t pid = spawn_program(program, args, fx.env_entries(), io / "out", io / "err");
     EXPECT_GT(pid, 0);
@@ -61,7 +62,8 @@ TEST(ServeOutput, AnErrorIsOneMessage) {
     CliHome fx;
     // A port that is taken: the first server holds it.
     TempDir io;
-    pid_t first = spawn_program(pelmora_binary(), {"serve", "--port", "0"}, fx.env_entries(), io / "out", io / "err");
+    pid_t first =
+        spawn_program(pelmora_binary(), {"serve", "--port", "0"}, fx.env_entries(), io / "out", io / "err");
     ASSERT_GT(first, 0);
     for (int i = 0; i < 600 && !read_text(io / "out").ends_with("\n"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -73,7 +75,8 @@ TEST(ServeOutput, AnErrorIsOneMessage) {
     waitpid(first, nullptr, 0);
     EXPECT_EQ(second.exit_code, 1);
     EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, "pelmora: Could not listen on 127.0.0.1:" + m[1].str() + " (is the port in use?)\n");
+    EXPECT_EQ(second.err,
+              "pelmora: Could not listen on 127.0.0.1:" + m[1].str() + " (is the port in use?)\n");
 }
 
 // The command line's package alone: no window program beside the binary or

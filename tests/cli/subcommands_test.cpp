@@ -49,7 +49,8 @@ Json comparable(Json answer) {
     if (answer.is_array())
         for (Json& disk : answer)
             if (disk.is_object() && disk.contains("used_space"))
-                for (const char* moving : {"available_space", "used_space", "usage_percent"}) disk.erase(moving);
+                for (const char* moving : {"available_space", "used_space", "usage_percent"})
+                    disk.erase(moving);
     if (answer.is_object() && answer.contains("groups")) {
         for (Json& group : answer["groups"]) {
             std::vector<Json> files(group["files"].begin(), group["files"].end());

@@ -82,7 +82,8 @@ TEST(Volumes, FiguresAreDfFigures) {
         last_difference.clear();
         for (const auto& [mount_point, figures] : mine) {
             ASSERT_TRUE(theirs.contains(mount_point)) << mount_point;
-            if (auto d = difference(figures, theirs[mount_point]); !d.empty()) last_difference = mount_point + ": " + d;
+            if (auto d = difference(figures, theirs[mount_point]); !d.empty())
+                last_difference = mount_point + ": " + d;
         }
         if (!last_difference.empty()) continue;
         RunResult text = fx.run({"volumes"});
