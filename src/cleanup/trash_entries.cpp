@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cleanup/protected_paths.hpp"
-#include "cleanup/trash_info.hpp"
+#include "cleanup/trash_info_file.hpp"
 #include "platform/dir_entries.hpp"
 
 namespace pelmora::cleanup {

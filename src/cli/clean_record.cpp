@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "base/json_text.hpp"
-#include "cleanup/trash_info.hpp"
+#include "cleanup/trash_info_file.hpp"
 #include "platform/os_error.hpp"
 #include "platform/replace_file.hpp"
 #include "platform/xdg_dirs.hpp"
@@ -75,7 +75,8 @@ void forget_restored(const std::vector<std::string>& restored) {
     auto file = clean_record_path();
     if (!record || !*record || !file) return;
     const std::set<std::string> back(restored.begin(), restored.end());
-    std::erase_if((*record)->trashed, [&](const std::string& path) { return back.contains(path); });
+    if (std::erase_if((*record)->trashed, [&](const std::string& path) { return back.contains(path); }) == 0)
+        return;
     if ((*record)->trashed.empty()) {
         std::error_code ec;
         std::filesystem::remove(*file, ec);
