@@ -91,7 +91,9 @@ TEST_F(Restore, NothingToRestoreIsAFailure) {
         RunResult r = fx.run(c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.args.back() << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        if (c.err.ends_with("\n")) EXPECT_EQ(r.err, c.err);
+        if (c.err.ends_with("\n")) {
+            EXPECT_EQ(r.err, c.err);
+        }
         EXPECT_EQ(r.out, c.out);
     }
 }
