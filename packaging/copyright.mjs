@@ -49,6 +49,18 @@ function holders(text, name) {
   return lines.length ? [...new Set(lines)].slice(0, 4) : [`the authors of ${name}`];
 }
 
+// Licences Debian ships whole in /usr/share/common-licenses are named there,
+// not copied (Debian's policy; lintian counts a copy as an error).
+const common = [
+  { marks: [/Apache License/, /TERMS AND CONDITIONS FOR USE, REPRODUCTION/], file: 'Apache-2.0', title: 'Apache License, Version 2.0' },
+  { marks: [/Mozilla Public License/, /Version 2\.0/, /1\. Definitions/], file: 'MPL-2.0', title: 'Mozilla Public License, Version 2.0' },
+];
+function shipped(text) {
+  const known = common.find(({ marks }) => marks.every((mark) => mark.test(text)));
+  if (!known) return text;
+  return `On Debian systems the full text of the ${known.title} is in\n/usr/share/common-licenses/${known.file}.`;
+}
+
 const own = readFileSync(ownFile, 'utf8').trimEnd().split(/\n\s*\n/);
 const out = [
   `${own[0]}\nComment: The interface, embedded in the programs, carries the libraries listed after\n` +
@@ -70,7 +82,7 @@ for (const [key, meta] of entries) {
   ];
   lines.push(
     text
-      ? continued(text)
+      ? continued(shipped(text))
       : ` ${name} ${meta.version} states the licence ${meta.license ?? 'nowhere'}; its package holds no licence file.`,
   );
   lines.push(`Comment: ${name} ${meta.version}`);
