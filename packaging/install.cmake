@@ -2,6 +2,9 @@
 # the menu entry, the icons of the hicolor theme and the AppStream metainfo.
 # The data files are named by the application id, which the desktop uses to
 # tie the entry, the icon, the metainfo and the running window together.
+# Two components, one Debian package each (deb.cmake): "cli", the command
+# line and browser mode, which need no desktop; "desktop", the window
+# program and what the desktop shows of it.
 include(GNUInstallDirs)
 
 # The id comes from the program's own identity, so the installed names and
@@ -16,15 +19,20 @@ foreach(data_file "${PELMORA_APP_ID}.desktop" "${PELMORA_APP_ID}.metainfo.xml" "
   endif()
 endforeach()
 
-install(TARGETS pelmora RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${data_dir}/${PELMORA_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${data_dir}/${PELMORA_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(TARGETS pelmora RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT cli)
+if(TARGET pelmora-window)
+  install(TARGETS pelmora-window RUNTIME DESTINATION "${PELMORA_WINDOW_INSTALL_DIR}" COMPONENT desktop)
+endif()
+install(FILES "${data_dir}/${PELMORA_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+  COMPONENT desktop)
+install(FILES "${data_dir}/${PELMORA_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
+  COMPONENT desktop)
 
 # Icons: the drawing itself as the scalable icon, and bitmaps made from it for
 # the sizes that desktops look up first.
 set(icon_svg "${data_dir}/${PELMORA_APP_ID}.svg")
 set(icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-install(FILES "${icon_svg}" DESTINATION "${icon_dir}/scalable/apps")
+install(FILES "${icon_svg}" DESTINATION "${icon_dir}/scalable/apps" COMPONENT desktop)
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(icon_pngs)
 foreach(size 16 22 24 32 48 64 128 256 512)
@@ -35,7 +43,7 @@ foreach(size 16 22 24 32 48 64 128 256 512)
     DEPENDS "${icon_svg}"
     VERBATIM)
   list(APPEND icon_pngs "${png}")
-  install(FILES "${png}" DESTINATION "${icon_dir}/${size}x${size}/apps")
+  install(FILES "${png}" DESTINATION "${icon_dir}/${size}x${size}/apps" COMPONENT desktop)
 endforeach()
 add_custom_target(pelmora_icons ALL DEPENDS ${icon_pngs})
 
@@ -48,6 +56,6 @@ add_custom_command(
   COMMAND gzip -9 --no-name --stdout "${CMAKE_CURRENT_LIST_DIR}/pelmora.1" > "${man_gz}"
   DEPENDS "${CMAKE_CURRENT_LIST_DIR}/pelmora.1")
 add_custom_target(pelmora_man ALL DEPENDS "${man_gz}")
-install(FILES "${man_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${man_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT cli)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/pelmora.bash-completion"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME pelmora)
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME pelmora COMPONENT cli)

@@ -10,6 +10,7 @@
 #include "cli/call.hpp"
 #include "cli/fronts.hpp"
 #include "cli/stop_signals.hpp"
+#include "cli/trash_fronts.hpp"
 #include "logging/log.hpp"
 #include "logging/sink.hpp"
 #include "platform/console.hpp"
@@ -17,6 +18,8 @@
 #include "shell/shell.hpp"
 #endif
 #ifdef PELMORA_WINDOW_PROGRAM
+#include <cerrno>
+
 #include "platform/os_error.hpp"
 #include "shell/launch/window_launch.hpp"
 #endif
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
 
     pelmora::cli::Fronts fronts(cli);
+    pelmora::cli::TrashFronts trash_fronts(cli);
     call->footer("Example:\n  pelmora call format_size '{\"bytes\": 1500}'\n"
                  "  pelmora call scan_large_files '{\"minSizeMb\": 500}' --events");
     serve->footer("Example:\n  pelmora serve --port 8080");
@@ -65,18 +69,25 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
 
+    // Standard output carries only what was asked for (the answer, the
+    // browser-mode address); standard error only what needs attention, unless
+    // asked for more. The window program, started with the same arguments,
+    // does the same.
+    // `clean` and `restore` name every path that failed, and why, in one
+    // message each; the log's records of the same failures stay in its file.
+    const std::string subcommand =
+        cli.get_subcommands().empty() ? std::string() : cli.get_subcommands().front()->get_name();
+    const bool reports_own_failures = subcommand == "clean" || subcommand == "restore";
+    pelmora::logging::set_console_stream(reports_own_failures && !verbose ? nullptr : stderr);
+    pelmora::logging::set_console_level(verbose ? pelmora::logging::Level::Trace
+                                                : pelmora::logging::Level::Warn);
     if (!cli.get_subcommands().empty() && !serve->parsed()) {
         pelmora::cli::catch_stop_signals([] {
             if (pelmora::platform::is_terminal(stderr)) std::fputs("\r\033[K", stderr);
         });
-        // Standard output carries only the answer; standard error only what
-        // needs attention, unless asked for more.
-        pelmora::logging::set_console_stream(stderr);
-        pelmora::logging::set_console_level(verbose ? pelmora::logging::Level::Trace
-                                                    : pelmora::logging::Level::Warn);
         pelmora::app::start_up();
-        int code =
-            call->parsed() ? pelmora::cli::run_call(command, json_args, events) : fronts.run().value_or(2);
+        int code = call->parsed() ? pelmora::cli::run_call(command, json_args, events)
+                                  : fronts.run().or_else([&] { return trash_fronts.run(); }).value_or(2);
         pelmora::logging::flush_logging();
         std::fflush(stdout);
         std::fflush(stderr);
@@ -86,8 +97,13 @@ int main(int argc, char** argv) {
     // Before anything is set up: the window program starts the log itself.
     if (!serve->parsed()) {
         const int error = pelmora::shell::exec_window_program(argv);
-        std::fprintf(stderr, "pelmora: the window could not be started (%s); starting browser mode instead\n",
-                     pelmora::platform::os_error_text(error).c_str());
+        if (error == ENOENT)
+            std::fprintf(stderr, "pelmora: the desktop window is not installed (on Debian it comes with the "
+                                 "package pelmora); starting browser mode instead\n");
+        else
+            std::fprintf(stderr,
+                         "pelmora: the window could not be started (%s); starting browser mode instead\n",
+                         pelmora::platform::os_error_text(error).c_str());
     }
 #endif
 #ifdef PELMORA_HAVE_WINDOW

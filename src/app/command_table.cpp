@@ -10,6 +10,7 @@
 #include "cleanup/deletion.hpp"
 #include "cleanup/image_preview.hpp"
 #include "cleanup/reveal.hpp"
+#include "cleanup/trash_list.hpp"
 #include "cleanup/trash_restore.hpp"
 #include "disk_explorer/explorer_scan.hpp"
 #include "disk_explorer/progress_tracker.hpp"
@@ -109,6 +110,8 @@ std::vector<CommandSpec> build_table() {
              DECODE(paths, args::req_strings(a, "paths", "restore_from_trash"));
              return cleanup::restore_from_trash_command(paths);
          }},
+        {"list_trash", M::Sync,
+         [](const Json&, const CallContext&) { return cleanup::list_trash_command(); }},
         {"list_volumes", M::Sync,
          [](const Json&, const CallContext&) { return disk_explorer::list_volumes_command(); }},
         {"log_frontend", M::Sync,

@@ -6,12 +6,12 @@
 #include <expected>
 #include <map>
 #include <optional>
-#include <tuple>
 
 #include "cleanup/deletion_target.hpp"
 #include "cleanup/item_size.hpp"
 #include "cleanup/log_target.hpp"
 #include "cleanup/trash_directory_sizes.hpp"
+#include "cleanup/trash_entries.hpp"
 #include "cleanup/trash_info_file.hpp"
 #include "logging/log.hpp"
 #include "logging/path_hash.hpp"
@@ -24,26 +24,14 @@
 namespace pelmora::cleanup {
 namespace {
 
-constexpr size_t kInfoLimit = 64 * 1024;  // a real info file is a few hundred bytes
-
 struct Entry {
     size_t trash = 0;  // index into the Trash list
-    std::string name;  // files/<name>
-    std::string deletion_date;
-    int64_t info_time = 0;
-
-    auto recency() const { return std::tie(deletion_date, info_time); }
+    TrashEntry item;
 };
 
 std::string refusal_text(Refusal refusal, const std::string& path) {
     return refusal == Refusal::SystemPath ? fmt::format("Cannot restore to protected system path: {}", path)
                                           : fmt::format("Cannot restore to user home directory: {}", path);
-}
-
-// The original path an info file records, absolute and normalised.
-std::optional<std::string> original_of(const platform::OpenTrash& trash, const std::string& recorded) {
-    if (recorded.front() == '/') return normalise_absolute(recorded);
-    return normalise_absolute((trash.base / recorded).native());
 }
 
 // The entries of the Trash folders that items of one volume can be in, by
@@ -55,24 +43,11 @@ struct TrashIndex {
 
 TrashIndex read_index(const std::filesystem::path& folder) {
     TrashIndex index{.trashes = platform::trashes_for_folder(folder), .by_original = {}};
-    for (size_t t = 0; t < index.trashes.size(); ++t) {
-        const auto& trash = index.trashes[t];
-        auto listing = platform::list_dir(trash.info.get());
-        if (!listing) continue;
-        for (const auto& file : *listing) {
-            if (!file.name.ends_with(kInfoSuffix) || file.name.size() == kInfoSuffix.size()) continue;
-            auto text = platform::read_small_file_at(trash.info.get(), file.name, kInfoLimit);
-            auto info = text ? parse_trash_info(*text) : std::nullopt;
-            auto original = info ? original_of(trash, info->path) : std::nullopt;
-            if (!original) continue;
-            index.by_original.emplace(
-                std::move(*original),
-                Entry{.trash = t,
-                      .name = file.name.substr(0, file.name.size() - kInfoSuffix.size()),
-                      .deletion_date = info->deletion_date,
-                      .info_time = platform::modified_ns_at(trash.info.get(), file.name).value_or(0)});
+    for (size_t t = 0; t < index.trashes.size(); ++t)
+        for (TrashEntry& item : read_trash_entries(index.trashes[t])) {
+            std::string original = item.original;
+            index.by_original.emplace(std::move(original), Entry{.trash = t, .item = std::move(item)});
         }
-    }
     return index;
 }
 
@@ -86,9 +61,9 @@ std::optional<std::pair<Entry, std::string>> latest_entry(const TrashIndex& inde
         auto [from, to] = index.by_original.equal_range(original);
         for (auto it = from; it != to; ++it) {
             const Entry& entry = it->second;
-            if (!platform::stat_at(index.trashes[entry.trash].files.get(), entry.name.c_str(), false))
+            if (!platform::stat_at(index.trashes[entry.trash].files.get(), entry.item.name.c_str(), false))
                 continue;
-            if (!best || entry.recency() > best->first.recency()) best.emplace(entry, original);
+            if (!best || entry.item.recency() > best->first.item.recency()) best.emplace(entry, original);
         }
     }
     return best;
@@ -173,12 +148,13 @@ std::string restore_one(const DeletionTarget& target, const std::vector<std::str
     constexpr const char* kTaken = "something exists at this path now, so it is not restored over it";
     if (platform::stat_at(dir->get(), name.c_str(), false)) return kTaken;
 
-    const ItemSize size = measure_item(trash.files.get(), entry.name);
-    int err = platform::rename_no_replace_at(trash.files.get(), entry.name, dir->get(), name);
+    const std::string& entry_name = entry.item.name;
+    const ItemSize size = measure_item(trash.files.get(), entry_name);
+    int err = platform::rename_no_replace_at(trash.files.get(), entry_name, dir->get(), name);
     if (err == EEXIST) return kTaken;
     if (err != 0) return platform::os_error_text(err);
-    platform::unlink_file_at(trash.info.get(), entry.name + std::string(kInfoSuffix));
-    if (size.is_dir) forget_directory_sizes(trash.folder.get(), {entry.name});
+    platform::unlink_file_at(trash.info.get(), entry_name + std::string(kInfoSuffix));
+    if (size.is_dir) forget_directory_sizes(trash.folder.get(), {entry_name});
 
     LOG_INFO(kTarget, "Restored item from Trash", {"path_hash", logging::hash_path(target.received)},
              {"size_bytes", size.bytes}, {"is_dir", size.is_dir});

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/absolute_path.hpp"
+#include "cli/clean_record.hpp"
 #include "cli/command_run.hpp"
+#include "cli/front_common.hpp"
 #include "cli/json_fields.hpp"
 #include "cli/option_words.hpp"
 #include "cli/progress_line.hpp"
@@ -34,11 +35,6 @@ constexpr const char* kSizeHelp =
 using TextOf = std::string (*)(const Json&);
 
 enum class Format { Text, Json, Csv };
-
-// Messages carry paths, which on a terminal show their control characters escaped.
-void print_error(const std::string& message) {
-    std::cerr << "pelmora: " << shown(message, output_of(stderr)) << "\n";
-}
 
 }  // namespace
 
@@ -160,6 +156,11 @@ int run_clean(const FrontOptions& o) {
             return 1;
         }
         answer = **reply;
+        // Kept for `pelmora restore --last`.
+        if (to_trash) {
+            std::string problem = remember_clean(strings_at(answer, "trashed"));
+            if (!problem.empty()) print_error(problem);
+        }
         for (const Json& failure : list_at(answer, "failed"))
             print_error("could not remove " + failure.get<std::string>());
     }
@@ -229,9 +230,14 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
         "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1\n  pelmora usage ~ --changes --sort "
         "change");
 
-    o.volumes = app.add_subcommand("volumes", "List the places that can be scanned");
+    o.volumes =
+        app.add_subcommand("volumes", "List the disks with their size, used and free space, as df does");
     add_formats(o.volumes, o, true);
-    o.volumes->footer("Example:\n  pelmora volumes --json");
+    o.volumes->footer(
+        "One row per local file system (a disk mounted at several places is listed once). USED is\n"
+        "what is taken, AVAIL what an ordinary account can still fill, USE% the share of the two that\n"
+        "is used, as df counts them; --json and --csv give the figures in bytes.\n\n"
+        "Example:\n  pelmora volumes\n  pelmora volumes --csv");
 
     o.clean = app.add_subcommand("clean", "Move files and folders to the Trash, or delete them");
     o.clean->add_option("PATH", o.paths, "Files and folders to remove")->required();
@@ -244,7 +250,8 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     o.clean->footer(
         "System folders and home folders are always refused. Without --yes, clean asks on the\n"
         "terminal first, and refuses when there is no terminal. A word read as an option that also\n"
-        "names a file here is refused: write ./-y for the file named -y, or end the options with --.\n\n"
+        "names a file here is refused: write ./-y for the file named -y, or end the options with --.\n"
+        "What went to the Trash comes back with `pelmora restore PATH...` or `pelmora restore --last`.\n\n"
         "Example:\n"
         "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails\n"
         "  pelmora clean --yes -- *");
@@ -316,7 +323,7 @@ std::optional<int> Fronts::run() {
         return run_front(o, "disk_usage", args, true, usage_text, usage_csv);
     }
     if (o.volumes->parsed())
-        return run_front(o, "list_volumes", Json::object(), false, volumes_text, volumes_csv);
+        return run_front(o, "get_disk_info", Json::object(), false, volumes_text, volumes_csv);
     if (o.clean->parsed()) return run_clean(o);
     return o.rules->run();
 }

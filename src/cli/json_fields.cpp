@@ -29,6 +29,13 @@ const Json& list_at(const Json& record, const char* key) {
     return it != record.end() && it->is_array() ? *it : kEmpty;
 }
 
+std::vector<std::string> strings_at(const Json& record, const char* key) {
+    std::vector<std::string> out;
+    for (const Json& item : list_at(record, key))
+        if (item.is_string()) out.push_back(item.get<std::string>());
+    return out;
+}
+
 std::string size_text(uint64_t bytes) {
     return overview::format_bytes(bytes);
 }

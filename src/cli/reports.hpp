@@ -32,7 +32,7 @@ std::string usage_csv(const Json& answer);
 std::string usage_changes_text(const Json& answer);
 std::string usage_changes_csv(const Json& answer);
 
-// list_volumes: what can be scanned.
+// get_disk_info: each disk's size, used and free space, as df shows them.
 std::string volumes_text(const Json& answer);
 std::string volumes_csv(const Json& answer);
 

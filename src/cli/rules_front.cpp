@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/absolute_path.hpp"
+#include "cli/front_common.hpp"
 #include "cli/command_run.hpp"
 #include "cli/json_fields.hpp"
 #include "cli/terminal_text.hpp"

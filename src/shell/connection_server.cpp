@@ -78,6 +78,15 @@ ConnectionServer::ConnectionServer(const ServerLimits& limits) : limits_(limits)
     // Without it every kept-alive request waits for the peer's delayed
     // acknowledgement (about 40 ms) before its answer's last part is sent.
     set_tcp_nodelay(true);
+    // The library's default, SO_REUSEPORT, lets a second server of the same
+    // account listen on a port that one already serves, and the kernel then
+    // splits the connections between the two. SO_REUSEADDR only allows a
+    // quick restart over connections that are closing; a port in use is
+    // refused.
+    set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     set_payload_max_length(limits_.max_body);
     set_keep_alive_max_count(kMaxRequestsPerConnection);
     set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(limits_.idle_time).count());

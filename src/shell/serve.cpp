@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "logging/sink.hpp"
+#include "platform/console.hpp"
 #include "shell/browser_server.hpp"
 #include "shell/shell.hpp"
 #include "shell/token.hpp"
@@ -20,8 +21,12 @@ int run_server(int port) {
         logging::flush_logging();
         return 1;
     }
-    std::printf("Pelmora is running in browser mode. Open this address in a browser:\n%s\n",
-                server.address().c_str());
+    // The address alone on standard output, for whoever started the server;
+    // a person at a terminal is also told what it is.
+    if (platform::is_terminal(stderr))
+        std::fputs("Pelmora is running in browser mode. Open this address in a browser (Ctrl+C stops it):\n",
+                   stderr);
+    std::printf("%s\n", server.address().c_str());
     std::fflush(stdout);
     server.wait();
     logging::flush_logging();

@@ -28,6 +28,7 @@ TEST(CommandTable, HasEveryCommandWithItsMode) {
         {"is_dev_mode", CommandMode::Sync},
         {"delete_files", CommandMode::Sync},
         {"restore_from_trash", CommandMode::Sync},
+        {"list_trash", CommandMode::Sync},
         {"list_volumes", CommandMode::Sync},
         {"log_frontend", CommandMode::Sync},
         {"get_log_path", CommandMode::Sync},

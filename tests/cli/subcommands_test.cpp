@@ -53,9 +53,15 @@ void drop_comparison(Json& record) {
 }
 
 // Groups' copies in path order: the order of equal access times may differ
-// between two runs that both read the files.
+// between two runs that both read the files. Disks' used and free space move
+// while other programs write.
 Json comparable(Json answer) {
     drop_comparison(answer);
+    if (answer.is_array())
+        for (Json& disk : answer)
+            if (disk.is_object() && disk.contains("used_space"))
+                for (const char* moving : {"available_space", "used_space", "usage_percent"})
+                    disk.erase(moving);
     if (answer.is_object() && answer.contains("groups")) {
         for (Json& group : answer["groups"]) {
             std::vector<Json> files(group["files"].begin(), group["files"].end());
@@ -113,10 +119,10 @@ TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
          "3.00 MB      1  " + fx.at("Videos") + "/\n",
          fx.at("Videos/movie.mkv") + ",movie.mkv,3000000,1,false,2\r\n"},
         {{"volumes"},
-         "list_volumes",
+         "get_disk_info",
          Json::object(),
-         "Home Directory (home)  " + fx.home.path().string(),
-         ""},
+         "USE%  MOUNTED ON\n",
+         "name,mount_point,size,used,available,use_percent\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -148,9 +154,10 @@ TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
 
 TEST(Subcommands, VerboseCopiesTheLogWithoutColourOffATerminal) {
     FixtureHome fx;
-    RunResult quiet = fx.run({"volumes"});
+    // A listing that holds still between runs (disks' free space does not).
+    RunResult quiet = fx.run({"usage", fx.home.path().string()});
     EXPECT_EQ(quiet.err, "");
-    RunResult verbose = fx.run({"volumes", "-v"});
+    RunResult verbose = fx.run({"usage", fx.home.path().string(), "-v"});
     ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
     EXPECT_NE(verbose.err.find(" INFO "), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.err.find('\x1b'), std::string::npos) << verbose.err;

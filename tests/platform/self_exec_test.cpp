@@ -5,27 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/fixtures.hpp"
 
 namespace pelmora::platform {
 namespace {
 
-std::vector<unsigned char> file_bytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
-// Runs exec_image in a child; answers its exit status, or 100 + errno when the exec failed.
-int status_of_child(const std::vector<unsigned char>& image, std::vector<std::string> args) {
+// Runs exec_first_program in a child; answers its exit status, or 100 + errno when no exec happened.
+int status_of_child(const std::vector<fs::path>& programs, std::vector<std::string> args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int error = exec_image(image, "pelmora-test", argv.data());
+        const int error = exec_first_program(programs, argv.data());
         ::_exit(100 + error);
     }
     int status = 0;
@@ -33,18 +30,23 @@ int status_of_child(const std::vector<unsigned char>& image, std::vector<std::st
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ExecImage, RunsTheProgramInMemoryWithTheGivenArguments) {
-    const auto sh = file_bytes("/bin/sh");
-    ASSERT_FALSE(sh.empty());
-    EXPECT_EQ(status_of_child(sh, {"sh", "-c", "exit 7"}), 7);
-    EXPECT_EQ(status_of_child(sh, {"sh", "-c", "test \"$0\" = sh"}), 0);
-}
-
-TEST(ExecImage, BytesThatAreNoProgramAnswerTheErrorAndKeepTheProcess) {
-    const std::vector<unsigned char> junk(64, 0x5a);
-    const std::vector<std::string> args{"junk"};
-    std::vector<char*> argv{const_cast<char*>(args[0].c_str()), nullptr};
-    EXPECT_EQ(exec_image(junk, "pelmora-test", argv.data()), ENOEXEC);
+TEST(ExecFirstProgram, StartsTheFirstThatExistsOrSaysWhyNot) {
+    test::TempDir dir;
+    test::write_text(dir / "not-a-program", "just text\n");  // no execute permission
+    const fs::path missing = dir / "missing";
+    struct Case {
+        std::vector<fs::path> programs;
+        int status;
+    } cases[] = {
+        {{missing, "/bin/sh"}, 7},
+        {{"/bin/sh", missing}, 7},
+        {{missing, dir / "also-missing"}, 100 + ENOENT},
+        {{}, 100 + ENOENT},
+        {{dir / "not-a-program", "/bin/sh"}, 100 + EACCES},
+    };
+    for (const Case& c : cases) EXPECT_EQ(status_of_child(c.programs, {"sh", "-c", "exit 7"}), c.status);
+    // The arguments are passed as given, the program's own name included.
+    EXPECT_EQ(status_of_child({"/bin/sh"}, {"pelmora", "-c", "test \"$0\" = pelmora"}), 0);
 }
 
 }  // namespace

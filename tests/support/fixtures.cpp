@@ -73,14 +73,24 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(name_.c_str());
 }
 
+fs::path pelmora_binary() {
+    return PELMORA_BINARY;
+}
+
 pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std::string>& env,
                     const fs::path& out, const fs::path& err, const fs::path& cwd) {
+    return spawn_program(PELMORA_BINARY, args, env, out, err, cwd);
+}
+
+pid_t spawn_program(const fs::path& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const fs::path& out, const fs::path& err,
+                    const fs::path& cwd) {
     std::vector<std::string> env_strings = env;
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argv_strings{PELMORA_BINARY};
+    std::vector<std::string> argv_strings{program.string()};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_strings) argv.push_back(s.data());

@@ -63,6 +63,14 @@ pid_t spawn_pelmora(const std::vector<std::string>& args, const std::vector<std:
                     const std::filesystem::path& out, const std::filesystem::path& err,
                     const std::filesystem::path& cwd = {});
 
+// The built `pelmora` binary.
+fs::path pelmora_binary();
+
+// spawn_pelmora for another program (a copy of the binary, say).
+pid_t spawn_program(const fs::path& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const fs::path& out, const fs::path& err,
+                    const fs::path& cwd = {});
+
 // Runs the built `pelmora` binary with `args`, extra environment entries
 // (a value of nullopt removes the variable), in the folder `cwd` (when not
 // empty), and waits for it.

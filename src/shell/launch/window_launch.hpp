@@ -1,13 +1,16 @@
 #pragma once
-// The desktop window runs as a program of its own that this executable
-// carries: GTK and WebKitGTK, with their 170-odd libraries, then load only
-// when a window is wanted, and `pelmora call` and browser mode start in
-// milliseconds with a few MiB.
+// The desktop window runs as a program of its own, installed apart from
+// `pelmora` (in the Debian package "pelmora", while "pelmora-cli" holds the
+// command line and browser mode): GTK and WebKitGTK, with their 170-odd
+// libraries, then load only when a window is wanted, and a machine without a
+// desktop needs none of them.
 
 namespace pelmora::shell {
 
-// Replaces this process with the window program, same arguments. Answers the
-// errno value when that cannot be done (it never returns otherwise).
+// Replaces this process with the window program, same arguments: the one
+// beside this executable (a build folder), else the installed one. Answers
+// the errno value when that cannot be done, ENOENT when no window program is
+// there (it never returns otherwise).
 int exec_window_program(char* const argv[]);
 
 }  // namespace pelmora::shell

@@ -1,6 +1,9 @@
-#include "cli/absolute_path.hpp"
+#include "cli/front_common.hpp"
 
 #include <filesystem>
+#include <iostream>
+
+#include "cli/terminal_text.hpp"
 
 namespace pelmora::cli {
 
@@ -11,6 +14,10 @@ std::string absolute_path(const std::string& given) {
     std::string text = path.lexically_normal().native();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
+}
+
+void print_error(const std::string& message) {
+    std::cerr << "pelmora: " << shown(message, output_of(stderr)) << "\n";
 }
 
 }  // namespace pelmora::cli
