@@ -33,10 +33,6 @@ std::vector<std::string> absolute_paths(const std::vector<std::string>& given) {
     return out;
 }
 
-void print_error(const std::string& message) {
-    std::cerr << "pelmora: " << shown(message, output_of(stderr)) << "\n";
-}
-
 std::string rules_text(const Json& answer) {
     std::string out;
     for (const RuleList& list : kLists) {
