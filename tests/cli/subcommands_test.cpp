@@ -154,10 +154,11 @@ TEST(Subcommands, TextJsonAndCsvFrontTheirCommand) {
 
 TEST(Subcommands, VerboseCopiesTheLogWithoutColourOffATerminal) {
     FixtureHome fx;
-    // A listing that holds still between runs (disks' free space does not).
-    RunResult quiet = fx.run({"usage", fx.home.path().string()});
+    // A listing that holds still between runs: not disks' free space, nor the
+    // home, whose cache folder holds the scan history each run adds to.
+    RunResult quiet = fx.run({"usage", fx.at("Pictures")});
     EXPECT_EQ(quiet.err, "");
-    RunResult verbose = fx.run({"usage", fx.home.path().string(), "-v"});
+    RunResult verbose = fx.run({"usage", fx.at("Pictures"), "-v"});
     ASSERT_EQ(verbose.exit_code, 0) << verbose.err;
     EXPECT_NE(verbose.err.find(" INFO "), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.err.find('\x1b'), std::string::npos) << verbose.err;
