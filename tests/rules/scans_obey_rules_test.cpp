@@ -83,6 +83,7 @@ TEST(RulesScans, EveryFileScanLeavesOutWhatTheRulesCover) {
 }
 
 TEST(RulesScans, ExcludedFoldersAreNeverOpened) {
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to run the walks as another account";
     // As an ordinary account a folder it may not read is counted as unreadable
     // once opened; excluded, it costs nothing at all, not even as the root.
     TempDir tmp;

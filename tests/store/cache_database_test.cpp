@@ -148,6 +148,7 @@ TEST(CacheDatabase, DamageFoundWhileInUseSetsItAsideOnClosing) {
 }
 
 TEST(CacheDatabase, UnreadableDatabaseIsSetAsideForAnOrdinaryAccount) {
+    if (!test::running_as_root()) GTEST_SKIP() << "needs root to hand the folder to another account";
     TempDir tmp;
     const fs::path folder = tmp / "pelmora";
     fs::create_directories(folder);
