@@ -50,7 +50,8 @@ test('after a rescan of a changed home: the Changes toggle, its legend and the C
   const legend = await page.getByRole('list', { name: 'Changes legend' }).innerText();
   // The fixture home also holds the server's own log and cache folders.
   assert.match(legend, /Grown\s+\+3\.0 MB in \d+ entr/);
-  assert.match(legend, /New\s+4\.0 MB in \d+ entr/);
+  // New: the 4 MB clip, and the cache folder the first scan's summary went into.
+  assert.match(legend, /New\s+4\.\d MB in \d+ entr/);
   assert.match(legend, /Unchanged\s+\d+ entr/);
 
   // The change is text in the list, not colour alone.
