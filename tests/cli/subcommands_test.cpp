@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/reply.hpp"
+#include "support/binary_as_nobody.hpp"
 #include "support/fixtures.hpp"
 
 namespace pelmora::test {
@@ -220,8 +221,16 @@ TEST(Clean, RefusesWithoutConfirmationAndProtectedPathsWithIt) {
          1,
          "Cannot delete user home directory: " + fx.home.path().string()},
     };
+    // A system path goes to an account that could not remove it, were its
+    // refusal ever lost; the fixture's own paths are safe for root.
+    TempDir outsider;
+    test::give_to_nobody(outsider.path());
+    const Env outsider_env{{"HOME", outsider.path().string()},
+                           {"XDG_STATE_HOME", (outsider / "state").string()},
+                           {"NO_COLOR", std::nullopt}};
     for (const Case& c : cases) {
-        RunResult r = fx.run(c.args);
+        const bool system_path = std::ranges::find(c.args, std::string("/usr")) != c.args.end();
+        RunResult r = system_path ? test::run_pelmora_unprivileged(c.args, outsider_env) : fx.run(c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
