@@ -9,6 +9,9 @@ stored and the oldest pruned beyond 10). Prints both medians, the added share
 (the figure to keep under 5 %), the nodes a summary holds and the size of the
 cache database, with the load average the figures were taken at.
 
+With --files 1000000 it times the tree bench/million_files.py keeps, if that
+has been generated.
+
 Usage: bench/scan_history.py [--files N] [--runs N] [--regenerate]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
@@ -28,9 +31,14 @@ def count_nodes(node):
 
 def main():
     opts = R.options(__doc__, 100000)
-    # explorer.py's tree, shared with it.
-    tree = R.tree(f"explorer-{opts.files}/tree", opts.files, opts.regenerate, explorer.generate)
-    home = R.bench_dir(f"explorer-{opts.files}") / "home"
+    # million_files.py's tree when it has made one of this size (the million-file
+    # figure), else explorer.py's tree, shared with them.
+    kept = R.bench_dir(f"million-{opts.files}")
+    if (kept / "ready").exists() and not opts.regenerate:
+        tree, home = kept / "tree", kept / "home"
+    else:
+        tree = R.tree(f"explorer-{opts.files}/tree", opts.files, opts.regenerate, explorer.generate)
+        home = R.bench_dir(f"explorer-{opts.files}") / "home"
     home.mkdir(parents=True, exist_ok=True)
 
     with tempfile.TemporaryDirectory(prefix="pelmora-history-bench-") as cache:

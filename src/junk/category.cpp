@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/saturating.hpp"
+#include "overview/folder_size.hpp"
 
 namespace pelmora::junk {
 
@@ -19,11 +20,40 @@ JunkCategory make_category(const CatalogueEntry& entry, std::vector<JunkItem> it
                           .file_count = 0,
                           .items = std::move(items),
                           .safe_to_delete = entry.safe_to_delete};
-    for (const auto& item : category.items) {
-        category.size = saturating_add(category.size, item.size);
-        category.file_count = saturating_add(category.file_count, item.file_count);
-    }
+    ItemTotals totals;
+    for (const auto& item : category.items) totals.add(item);
+    category.size = totals.size;
+    category.file_count = totals.files;
     return category;
+}
+
+void ItemTotals::add(const JunkItem& item) {
+    size = saturating_add(size, item.size);
+    files = saturating_add(files, item.file_count);
+    for (const auto& file : item.linked_files) {
+        if (linked_.insert(file.id).second) continue;
+        // Counted by an earlier item; never below zero, even on a saturated sum.
+        size -= std::min(size, file.bytes);
+        files -= std::min<uint64_t>(files, 1);
+    }
+}
+
+JunkItem measured_folder_item(std::string path, std::string name, const std::filesystem::path& folder,
+                              const ScanControl& control, std::string_view category_id) {
+    platform::SeenFiles seen;
+    auto measured = overview::get_directory_size(folder, control, &seen);
+    return JunkItem{.path = std::move(path),
+                    .name = std::move(name),
+                    .size = measured.bytes,
+                    .file_count = measured.files,
+                    .is_directory = true,
+                    .item_type = std::string(category_id),
+                    .linked_files = seen.linked_files()};
+}
+
+std::vector<platform::LinkedFile> linked_file_of(const platform::FileStat& st) {
+    if (st.nlink <= 1) return {};
+    return {platform::LinkedFile{{st.dev, st.ino}, st.size}};
 }
 
 }  // namespace pelmora::junk

@@ -44,16 +44,11 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
     fs::path path(child.path);
     if (child.type == EntryType::Directory) {
         if (is_own_log_folder(path)) return rotated_log_item(path, current_log);
-        auto measured = overview::get_directory_size(path, control);
-        LOG_DEBUG(kLogTarget, "Directory size calculated", {"path", text}, {"size_bytes", measured.bytes},
-                  {"size_mb", mib(measured.bytes)}, {"files", measured.files});
-        if (measured.bytes == 0) return std::nullopt;
-        return JunkItem{.path = std::move(text),
-                        .name = display_name(path),
-                        .size = measured.bytes,
-                        .file_count = measured.files,
-                        .is_directory = true,
-                        .item_type = std::string(entry.id)};
+        auto item = measured_folder_item(text, display_name(path), path, control, entry.id);
+        LOG_DEBUG(kLogTarget, "Directory size calculated", {"path", text}, {"size_bytes", item.size},
+                  {"size_mb", mib(item.size)}, {"files", item.file_count});
+        if (item.size == 0) return std::nullopt;
+        return item;
     }
     if (child.type == EntryType::Regular && child.stat) {
         control.file_seen(child.path);
@@ -65,7 +60,8 @@ std::optional<JunkItem> child_item(const WalkEntry& child, const CatalogueEntry&
                         .size = length,
                         .file_count = 1,
                         .is_directory = false,
-                        .item_type = std::string(entry.id)};
+                        .item_type = std::string(entry.id),
+                        .linked_files = linked_file_of(*child.stat)};
     }
     return std::nullopt;
 }

@@ -75,7 +75,8 @@ JunkItem docker_item(std::string path, std::string name, uint64_t size, uint64_t
                     .size = size,
                     .file_count = count,
                     .is_directory = false,
-                    .item_type = "docker"};
+                    .item_type = "docker",
+                    .linked_files = {}};
 }
 
 void add_dangling_images(std::vector<JunkItem>& items, const Deadline& deadline) {

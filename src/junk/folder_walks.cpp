@@ -55,16 +55,6 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-JunkItem folder_item(std::string path, std::string name, const overview::FolderSize& measured,
-                     std::string_view category_id) {
-    return JunkItem{.path = std::move(path),
-                    .name = std::move(name),
-                    .size = measured.bytes,
-                    .file_count = measured.files,
-                    .is_directory = true,
-                    .item_type = std::string(category_id)};
-}
-
 bool is_cache_name(std::string_view name) {
     std::string lower = platform::to_lower_unicode(platform::lossy_utf8(name));
     for (auto cache_name : kCacheFolderNames)
@@ -107,11 +97,12 @@ JunkCategory scan_language_folders(const CatalogueEntry& entry, const std::vecto
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
             if (!owner_allows(location, path)) return std::nullopt;
-            auto measured = overview::get_directory_size(path, control);
-            if (measured.bytes == 0) return std::nullopt;
-            return folder_item(platform::lossy_utf8(path),
-                               fmt::format("{} ({})", parent_name(path, "App"), platform::lossy_utf8(e.name)),
-                               measured, entry.id);
+            auto item = measured_folder_item(
+                platform::lossy_utf8(path),
+                fmt::format("{} ({})", parent_name(path, "App"), platform::lossy_utf8(e.name)), path, control,
+                entry.id);
+            if (item.size == 0) return std::nullopt;
+            return item;
         };
         auto found =
             platform::walk_collect<JunkItem>(root, walk_to_depth(kLanguageMaxDepth, control), enter, pick);
@@ -141,14 +132,13 @@ JunkCategory scan_cache_folders(const CatalogueEntry& entry, const std::vector<R
             if (claimed_elsewhere(claims, e, own)) return std::nullopt;
             fs::path path(e.path);
             if (!owner_allows(location, path)) return std::nullopt;
-            auto measured = overview::get_directory_size(path, control);
-            if (measured.bytes <= kCacheListedAbove) return std::nullopt;
-            std::string text = platform::lossy_utf8(path);
             std::string app = parent_name(path, "Unknown App");
-            LOG_DEBUG(kLogTarget, "Found app support cache", {"app", app}, {"path", text},
-                      {"size_bytes", measured.bytes}, {"size_mb", mib(measured.bytes)},
-                      {"files", measured.files});
-            return folder_item(std::move(text), fmt::format("{} Cache", app), measured, entry.id);
+            auto item = measured_folder_item(platform::lossy_utf8(path), fmt::format("{} Cache", app), path,
+                                             control, entry.id);
+            if (item.size <= kCacheListedAbove) return std::nullopt;
+            LOG_DEBUG(kLogTarget, "Found app support cache", {"app", app}, {"path", item.path},
+                      {"size_bytes", item.size}, {"size_mb", mib(item.size)}, {"files", item.file_count});
+            return item;
         };
         auto found =
             platform::walk_collect<JunkItem>(root, walk_to_depth(kCacheMaxDepth, control), enter, pick);

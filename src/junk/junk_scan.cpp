@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/saturating.hpp"
 #include "junk/catalogue.hpp"
+#include "junk/category.hpp"
 #include "junk/children_scan.hpp"
 #include "junk/folder_walks.hpp"
 #include "junk/junk_log.hpp"
@@ -79,15 +79,18 @@ Result<JunkScanResult> scan_junk_files_sync(const JunkScanOptions& options, cons
     const auto& entries = catalogue();
     const ScanPlan plan = plan_scan(entries, places_of(*home, options));
     JunkScanResult result;
+    result.categories.reserve(entries.size());
+    ItemTotals totals;
     for (size_t i = 0; i < entries.size(); ++i) {
         auto category = build_category(entries[i], plan.locations[i], plan.claims, options, control);
         // A stopped walk leaves a category with part of its items: none is shown.
         if (control.stopped()) return fail(std::string(kScanCancelledError));
         if (!category) continue;
-        result.total_size = saturating_add(result.total_size, category->size);
-        result.total_files = saturating_add(result.total_files, category->file_count);
+        for (const auto& item : category->items) totals.add(item);
         result.categories.push_back(std::move(*category));
     }
+    result.total_size = totals.size;
+    result.total_files = totals.files;
     // Stable, so categories of equal size keep catalogue order.
     std::ranges::stable_sort(result.categories,
                              [](const JunkCategory& a, const JunkCategory& b) { return a.size > b.size; });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/reply.hpp"
+#include "platform/seen_files.hpp"
 
 namespace pelmora::junk {
 
@@ -18,6 +19,10 @@ struct JunkItem {
     uint64_t file_count = 0;
     bool is_directory = false;
     std::string item_type;
+    // Files of the item that have further names, with the bytes counted for
+    // them: never sent, but the category and the scan total count such a file
+    // once when two items hold it (as `du` does across its arguments).
+    std::vector<platform::LinkedFile> linked_files;
 };
 
 struct JunkCategory {

@@ -50,7 +50,8 @@ std::optional<JunkItem> rotated_log_item(const fs::path& folder, const std::stri
                     .size = size,
                     .file_count = count,
                     .is_directory = true,
-                    .item_type = "user_logs"};
+                    .item_type = "user_logs",
+                    .linked_files = {}};
 }
 
 }  // namespace pelmora::junk

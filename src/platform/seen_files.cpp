@@ -2,10 +2,19 @@
 
 namespace pelmora::platform {
 
-bool SeenFiles::first_sight_of_linked(uint64_t dev, uint64_t ino) {
-    Shard& shard = shards_[(ino ^ (ino >> 17)) % shards_.size()];
+bool SeenFiles::first_sight_of_linked(const FileStat& st) {
+    Shard& shard = shards_[(st.ino ^ (st.ino >> 17)) % shards_.size()];
     std::lock_guard lock(shard.mu);
-    return shard.ids.insert(FileId{dev, ino}).second;
+    return shard.bytes.emplace(FileId{st.dev, st.ino}, st.size).second;
+}
+
+std::vector<LinkedFile> SeenFiles::linked_files() {
+    std::vector<LinkedFile> out;
+    for (auto& shard : shards_) {
+        std::lock_guard lock(shard.mu);
+        for (const auto& [id, bytes] : shard.bytes) out.push_back({id, bytes});
+    }
+    return out;
 }
 
 uint64_t FreedFiles::bytes_freed_by(const FileStat& st) {

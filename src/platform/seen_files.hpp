@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/dir_entries.hpp"
 
@@ -25,6 +25,12 @@ struct FileIdHash {
     }
 };
 
+// A file with several names and the bytes a measure counted for it.
+struct LinkedFile {
+    FileId id;
+    uint64_t bytes = 0;
+};
+
 class SeenFiles {
 public:
     // True the first time a file is offered; a file with one name always is.
@@ -32,17 +38,21 @@ public:
     // thread reaches first: the totals never depend on it.
     bool first_sight(const FileStat& st) {
         if (st.nlink <= 1) return true;
-        return first_sight_of_linked(st.dev, st.ino);
+        return first_sight_of_linked(st);
     }
+
+    // The files with several names met so far, so that measures kept apart
+    // (one per listed item) can still be summed with each file counted once.
+    std::vector<LinkedFile> linked_files();
 
 private:
     // Locks split by inode, so threads that meet linked files rarely wait on each other.
     struct Shard {
         std::mutex mu;
-        std::unordered_set<FileId, FileIdHash> ids;
+        std::unordered_map<FileId, uint64_t, FileIdHash> bytes;
     };
 
-    bool first_sight_of_linked(uint64_t dev, uint64_t ino);
+    bool first_sight_of_linked(const FileStat& st);
 
     std::array<Shard, 16> shards_;
 };

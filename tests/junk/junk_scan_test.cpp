@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "category_lookup.hpp"
 #include "logging/record_line.hpp"
@@ -101,6 +102,37 @@ TEST_F(JunkScan, ChildrenScanListsFilesAndFoldersWithBytesOnly) {
     EXPECT_EQ(c->size, 4500u);
     EXPECT_EQ(c->file_count, 3u);
     EXPECT_EQ(r.total_size, 4500u);
+    EXPECT_EQ(r.total_files, 3u);
+}
+
+// One file with four names: two cache folders, a cache file and a log folder.
+// Each item shows what it holds (as `du` of that item alone); the category and
+// the scan total count the file once (as `du` of all of them).
+TEST_F(JunkScan, AFileWithNamesInSeveralItemsCountsOnceInTheTotals) {
+    write_file(home / "Library/Caches/a/shared.bin", 4000);
+    fs::create_directories(home / "Library/Caches/b");
+    fs::create_hard_link(home / "Library/Caches/a/shared.bin", home / "Library/Caches/b/again.bin");
+    fs::create_hard_link(home / "Library/Caches/a/shared.bin", home / "Library/Caches/top.bin");
+    write_file(home / "Library/Caches/b/own.bin", 300);
+    fs::create_directories(home / "Library/Logs/app");
+    fs::create_hard_link(home / "Library/Caches/a/shared.bin", home / "Library/Logs/app/shared.log");
+    write_file(home / "Library/Logs/app/own.log", 20);
+
+    auto r = scan();
+    const auto* cache = find(r, "user_cache");
+    const auto* logs = find(r, "user_logs");
+    ASSERT_NE(cache, nullptr);
+    ASSERT_NE(logs, nullptr);
+    std::map<std::string, std::pair<uint64_t, uint64_t>> items;
+    for (const auto* c : {cache, logs})
+        for (const auto& i : c->items) items[i.name] = {i.size, i.file_count};
+    EXPECT_EQ(items, (std::map<std::string, std::pair<uint64_t, uint64_t>>{
+                         {"a", {4000, 1}}, {"b", {4300, 2}}, {"top.bin", {4000, 1}}, {"app", {4020, 2}}}));
+    EXPECT_EQ(cache->size, 4300u);
+    EXPECT_EQ(cache->file_count, 2u);
+    EXPECT_EQ(logs->size, 4020u);
+    EXPECT_EQ(logs->file_count, 2u);
+    EXPECT_EQ(r.total_size, 4320u);
     EXPECT_EQ(r.total_files, 3u);
 }
 
