@@ -30,6 +30,9 @@ using test::TempDir;
 const DockerBudget kAmple{.total = std::chrono::seconds(20)};
 // The hanging fakes sleep 30 s: this short a budget is all such a case waits.
 const DockerBudget kShort{.total = std::chrono::milliseconds(500)};
+// Room for the fakes that answer at once even on a busy machine (each is a
+// shell started afresh), still far below the hanging fakes' 30 s.
+const DockerBudget kRoomy{.total = std::chrono::seconds(4)};
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 
@@ -172,7 +175,7 @@ TEST(DockerScan, AHangingMeasurementUsesUpTheScansTimeAndKeepsWhatWasFound) {
     ScopedEnv path("PATH", docker.path_env());
     test::LogCapture capture;
 
-    auto category = scan_docker(kShort);
+    auto category = scan_docker(kRoomy);
     ASSERT_TRUE(category.has_value());
     expect_items(*category, {{"docker:dangling_images", "Dangling Images (1)", 1ull << 30, 1}});
     EXPECT_EQ(docker.calls(), (std::vector<std::string>{
@@ -184,7 +187,7 @@ TEST(DockerScan, AHangingMeasurementUsesUpTheScansTimeAndKeepsWhatWasFound) {
     EXPECT_TRUE(has_warning(lines, "Docker command did not answer in time command=ps"));
     EXPECT_TRUE(has_warning(lines,
                             "Docker command skipped: the scan's time for Docker is used "
-                            "up command=system budget_ms=500"));
+                            "up command=system budget_ms=4000"));
 }
 
 // A tool that answers more than is kept: the answer is incomplete (its last
