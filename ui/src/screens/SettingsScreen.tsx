@@ -24,7 +24,7 @@ import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
-import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
+import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom, scansKeptFrom, scansKeptProblem } from '../settings/inputRules';
 import { LeaveAloneRules } from '../settings/LeaveAloneRules';
 import { forgetScanSummaries } from '../settings/scanHistory';
 import { sectionUpdate } from '../settings/sectionUpdate';
@@ -222,6 +222,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
   const [confirmingReset, setConfirmingReset] = useState(false);
   const cancelReset = useCallback(() => setConfirmingReset(false), []);
   const [forgotten, setForgotten] = useState<string | null>(null);
+  const [scansKeptNote, setScansKeptNote] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -413,7 +414,36 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               sectionUpdate(settings, 'diskExplorer', { rememberScans: on }),
             )}
           </Row>
-          <Row label="Scan summaries" description={forgotten ?? 'The last 10 scans of each place, on this computer only'}>
+          <Row
+            label="Scans kept per folder"
+            description={
+              scansKeptNote ? (
+                <span className="settings-rule-problem" role="alert">
+                  {scansKeptNote}
+                </span>
+              ) : (
+                'How many summaries of each scanned place are kept, from 1 to 100; the oldest go first'
+              )
+            }
+          >
+            <div className="settings-threshold">
+              <NumberField
+                value={diskExplorer.scansKept}
+                min={1}
+                step={1}
+                label="Scans kept per folder"
+                onType={(text) => {
+                  setScansKeptNote(scansKeptProblem(text));
+                  updateSettings(sectionUpdate(settings, 'diskExplorer', { scansKept: scansKeptFrom(text) }));
+                }}
+              />
+              <span className="muted">scans</span>
+            </div>
+          </Row>
+          <Row
+            label="Scan summaries"
+            description={forgotten ?? `The last ${countOf(diskExplorer.scansKept, 'scan')} of each place, on this computer only`}
+          >
             <button
               type="button"
               className="btn btn-small btn-danger"
