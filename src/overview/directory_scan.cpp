@@ -114,8 +114,11 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
     platform::UniqueFd fd = platform::open_dir_at(dirfd, name, true);
     if (!fd) return info;
     if (depth >= ctx.depth_limit) {
+        // The walk below knows excluded folders by their paths, which a
+        // descriptor's path does not show; only then is the folder named by its own.
+        const bool holds_excluded = ctx.rules && !platform::excluded_folder_within(*ctx.rules, path).empty();
         FolderSize measured =
-            get_directory_size(platform::descriptor_path(fd.get()),
+            get_directory_size(holds_excluded ? fs::path(path) : platform::descriptor_path(fd.get()),
                                ScanControl{.cancel = ctx.cancel, .rules = ctx.rules}, &ctx.files);
         info.size = measured.bytes;
         info.file_count = measured.files;

@@ -140,6 +140,26 @@ function NumberField({
   );
 }
 
+/** A whole number of at least 1, followed by what it counts. */
+function CountField({
+  value,
+  label,
+  unit,
+  onType,
+}: {
+  value: number;
+  label: string;
+  unit: string;
+  onType: (text: string) => void;
+}) {
+  return (
+    <div className="settings-threshold">
+      <NumberField value={value} min={1} step={1} label={label} onType={onType} />
+      <span className="muted">{unit}</span>
+    </div>
+  );
+}
+
 function ThresholdField({
   threshold,
   min,
@@ -305,16 +325,12 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             />
           </Row>
           <Row label="Maximum Scan Depth" description="How deep to scan folder hierarchies">
-            <div className="settings-threshold">
-              <NumberField
-                value={diskExplorer.maxDepth}
-                min={1}
-                step={1}
-                label="Maximum scan depth"
-                onType={(text) => updateSettings(sectionUpdate(settings, 'diskExplorer', { maxDepth: scanDepthFrom(text) }))}
-              />
-              <span className="muted">levels</span>
-            </div>
+            <CountField
+              value={diskExplorer.maxDepth}
+              label="Maximum scan depth"
+              unit="levels"
+              onType={(text) => updateSettings(sectionUpdate(settings, 'diskExplorer', { maxDepth: scanDepthFrom(text) }))}
+            />
           </Row>
         </Section>
 
@@ -426,19 +442,15 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               )
             }
           >
-            <div className="settings-threshold">
-              <NumberField
-                value={diskExplorer.scansKept}
-                min={1}
-                step={1}
-                label="Scans kept per folder"
-                onType={(text) => {
-                  setScansKeptNote(scansKeptProblem(text));
-                  updateSettings(sectionUpdate(settings, 'diskExplorer', { scansKept: scansKeptFrom(text) }));
-                }}
-              />
-              <span className="muted">scans</span>
-            </div>
+            <CountField
+              value={diskExplorer.scansKept}
+              label="Scans kept per folder"
+              unit="scans"
+              onType={(text) => {
+                setScansKeptNote(scansKeptProblem(text));
+                updateSettings(sectionUpdate(settings, 'diskExplorer', { scansKept: scansKeptFrom(text) }));
+              }}
+            />
           </Row>
           <Row
             label="Scan summaries"
