@@ -250,9 +250,9 @@ TEST(ScanHistory, ComparesOnlyWithScansMadeWithTheSameSettings) {
 
     // The depth and the rules count as settings too.
     EXPECT_TRUE(h.explore(Json{{"minSizeMb", 1.0}, {"maxDepth", 1}})["root"]["previous_scan_time"].is_null());
-    EXPECT_TRUE(
-        h.explore(Json{{"minSizeMb", 1.0}, {"excludedPatterns", Json::array({"*.tmp"})}})["root"]["previous_scan_time"]
-            .is_null());
+    EXPECT_TRUE(h.explore(Json{{"minSizeMb", 1.0},
+                               {"excludedPatterns", Json::array({"*.tmp"})}})["root"]["previous_scan_time"]
+                    .is_null());
 
     // Naming a scan made with other settings is refused before the walk, with the reason.
     Reply refused = call_history_command(
