@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "app/app_commands.hpp"
@@ -14,9 +16,11 @@
 #include "cleanup/trash_restore.hpp"
 #include "disk_explorer/explorer_scan.hpp"
 #include "disk_explorer/progress_tracker.hpp"
+#include "disk_explorer/scan_plan.hpp"
 #include "disk_explorer/volumes.hpp"
 #include "duplicates/duplicate_scan.hpp"
 #include "history/compared_scans.hpp"
+#include "history/scan_settings.hpp"
 #include "junk/junk_scan.hpp"
 #include "large_files/large_file_scan.hpp"
 #include "logging/log.hpp"
@@ -53,16 +57,24 @@ Result<UserRules> run_rules(const Json& a, const char* command) {
 }
 
 // The scan history's arguments, shared by the scans that compare with it:
-// `rememberScan` (default `remember`), `compareWith` and `keepScans`.
-Result<history::HistoryChoice> history_choice(const Json& a, const char* command, bool remember) {
+// `rememberScan` (default `remember`), `compareWith` and `keepScans`, and
+// the `settings` the scan is made with (scan_settings.hpp).
+Result<history::HistoryChoice> history_choice(const Json& a, const char* command, bool remember,
+                                              std::string settings) {
     DECODE(given, args::opt_bool(a, "rememberScan", command));
     DECODE(compare_with, args::opt_u64(a, "compareWith", command));
     DECODE(keep, args::opt_u32(a, "keepScans", command));
+    if (keep && (*keep < 1 || *keep > history::kMostScansKept))
+        return fail(
+            fmt::format("invalid args `keepScans` for command `{}`: invalid value: integer `{}`, expected "
+                        "a number of scans from 1 to {}",
+                        command, *keep, history::kMostScansKept));
     history::HistoryChoice choice;
     choice.remember = given.value_or(remember);
     if (compare_with)
         choice.compare_with = static_cast<int64_t>(std::min<uint64_t>(*compare_with, INT64_MAX));
-    choice.keep = std::clamp<uint32_t>(keep.value_or(history::kDefaultScansKept), 1, history::kMostScansKept);
+    choice.keep = keep.value_or(history::kDefaultScansKept);
+    choice.settings = std::move(settings);
     return choice;
 }
 
@@ -131,8 +143,9 @@ std::vector<CommandSpec> build_table() {
              DECODE(depth, args::req_u32(a, "depth", "scan_directory"));
              // Checked only: the handler has listed the scan under it.
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_directory"));
+             DECODE(rules, run_rules(a, "scan_directory"));
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
-                 return overview::scan_directory_command(path, depth, &token);
+                 return overview::scan_directory_command(path, depth, &token, &rules);
              });
          }},
         {"disk_usage", M::AsyncInTask,
@@ -142,8 +155,12 @@ std::vector<CommandSpec> build_table() {
              DECODE(one_file_system, args::opt_bool(a, "oneFileSystem", "disk_usage"));
              DECODE(scan_id, args::opt_string(a, "scanId", "disk_usage"));
              DECODE(rules, run_rules(a, "disk_usage"));
-             DECODE(history, history_choice(a, "disk_usage", false));
              overview::UsageQuery query{path, depth, one_file_system.value_or(false)};
+             DECODE(history, history_choice(a, "disk_usage", false,
+                                            history::usage_settings(depth, query.one_file_system, rules)));
+             if (auto comparable = history::check_comparable(history::kUsageSource, path, history);
+                 !comparable)
+                 return fail(comparable.error());
              return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
                  Reply answer = overview::disk_usage_command(query, &token, &rules);
                  if (answer) history::compare_usage_answer(*answer, path, history);
@@ -238,8 +255,9 @@ std::vector<CommandSpec> build_table() {
          [](const Json& a, const CallContext& ctx) -> Reply {
              // Checked only: the handler has listed the scan under it.
              DECODE(scan_id, args::opt_string(a, "scanId", "analyze_home_directory"));
-             return app::run_cancellable(ctx.scan.get(), [](const CancelToken& token) {
-                 return overview::analyze_home_directory_command(&token);
+             DECODE(rules, run_rules(a, "analyze_home_directory"));
+             return app::run_cancellable(ctx.scan.get(), [&](const CancelToken& token) {
+                 return overview::analyze_home_directory_command(&token, &rules);
              });
          }},
         {"check_full_disk_access", M::Sync,
@@ -253,7 +271,14 @@ std::vector<CommandSpec> build_table() {
              DECODE(force, args::opt_bool(a, "forceRescan", "scan_disk_for_explorer"));
              DECODE(scan_id, args::opt_string(a, "scanId", "scan_disk_for_explorer"));
              DECODE(rules, run_rules(a, "scan_disk_for_explorer"));
-             DECODE(history, history_choice(a, "scan_disk_for_explorer", true));
+             DECODE(history, history_choice(a, "scan_disk_for_explorer", true,
+                                            history::explorer_settings(
+                                                disk_explorer::threshold_bytes(min_size),
+                                                depth.value_or(disk_explorer::kDefaultMaxDepth), rules)));
+             if (auto comparable =
+                     history::check_comparable(history::kExplorerSource, target.value_or("home"), history);
+                 !comparable)
+                 return fail(comparable.error());
              ea.target_path = target;
              ea.user_rules = std::move(rules);
              ea.min_size_mb = min_size;

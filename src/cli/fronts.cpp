@@ -1,5 +1,7 @@
 #include "cli/fronts.hpp"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include "cli/stop_signals.hpp"
 #include "cli/terminal_text.hpp"
 #include "cli/usage_changes.hpp"
+#include "history/scan_history.hpp"
 #include "platform/console.hpp"
 #include "platform/os_error.hpp"
 
@@ -54,6 +57,8 @@ struct FrontOptions {
     uint32_t depth = 1;
     std::optional<bool> one_file_system;
     bool changes = false;
+    std::optional<uint32_t> keep_scans;
+    bool no_history = false;
     std::string sort = "size";
     bool trash = false;
     bool permanent = false;
@@ -219,14 +224,28 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
                      "Order of each folder's entries: size (the default) or change (growth since the "
                      "previous scan, most first; shows the changes)")
         ->check(CLI::IsMember({"size", "change"}));
+    auto* keep_scans =
+        o.usage
+            ->add_option(
+                "--keep-scans", o.keep_scans,
+                fmt::format("Summaries of DIR kept for --changes, the oldest forgotten first (1 to {}, "
+                            "default {})",
+                            history::kMostScansKept, history::kDefaultScansKept))
+            ->check(CLI::Range(1u, history::kMostScansKept));
+    auto* no_history = o.usage->add_flag("--no-history", o.no_history,
+                                         "Neither compare with earlier scans nor remember this one");
+    no_history->excludes(keep_scans);
+    no_history->excludes("--changes");
     add_formats(o.usage, o, true);
     add_run_rule_options(o.usage, o.run_rules, false);
     o.usage->footer(
         "Sizes are the lengths of the files (not the blocks they take up), each file counted once\n"
         "however many names it has, as `du -b` counts them. Links are not followed, and file systems\n"
         "that hold no files (proc, sysfs, tmpfs, ...) are left out. Each run is remembered (a summary\n"
-        "in the cache folder, the last 10 per folder) for --changes to compare with next time;\n"
-        "`pelmora call clear_scan_history` forgets them.\n\nExample:\n"
+        "in the cache folder, the last 10 per folder unless --keep-scans says otherwise) for --changes\n"
+        "to compare with next time, unless --no-history is given; a run compares only with runs made\n"
+        "with the same --depth, file systems and rules. `pelmora call clear_scan_history` forgets them.\n"
+        "\nExample:\n"
         "  pelmora usage /var --depth 2\n  pelmora usage / -x --depth 1\n  pelmora usage ~ --changes --sort "
         "change");
 
@@ -248,9 +267,13 @@ Fronts::Fronts(CLI::App& app) : options_(std::make_unique<FrontOptions>()) {
     add_formats(o.clean, o, false);
     o.rules = std::make_unique<RulesFront>(app);
     o.clean->footer(
-        "System folders and home folders are always refused. Without --yes, clean asks on the\n"
-        "terminal first, and refuses when there is no terminal. A word read as an option that also\n"
-        "names a file here is refused: write ./-y for the file named -y, or end the options with --.\n"
+        "System folders and home folders are always refused. So is what your saved rules leave alone\n"
+        "(see `pelmora rules`): a path in or below an excluded folder, one whose name or a folder\n"
+        "above it matches an excluded pattern, and a folder that holds an excluded folder. Each\n"
+        "refused path is named with its reason (\"excluded by your rules\"), the status is 1, and\n"
+        "the other paths are still removed. Without --yes, clean asks on the terminal first, and\n"
+        "refuses when there is no terminal. A word read as an option that also names a file here\n"
+        "is refused: write ./-y for the file named -y, or end the options with --.\n"
         "What went to the Trash comes back with `pelmora restore PATH...` or `pelmora restore --last`.\n\n"
         "Example:\n"
         "  pelmora clean ~/Downloads/old.iso\n  pelmora clean --permanent --yes ~/.cache/thumbnails\n"
@@ -312,8 +335,15 @@ std::optional<int> Fronts::run() {
         const std::string dir = absolute_path(o.dir.empty() ? "." : o.dir);
         // `usage /` asks about the start-up disk: the volumes mounted on it are places of their own.
         const bool one_file_system = o.one_file_system.value_or(dir == "/");
-        Json args{
-            {"path", dir}, {"depth", o.depth}, {"oneFileSystem", one_file_system}, {"rememberScan", true}};
+        Json args{{"path", dir},
+                  {"depth", o.depth},
+                  {"oneFileSystem", one_file_system},
+                  {"rememberScan", !o.no_history}};
+        if (o.keep_scans) args["keepScans"] = *o.keep_scans;
+        if (o.no_history && o.sort == "change") {
+            print_error("--sort change compares with the previous scan, which --no-history leaves out");
+            return 2;
+        }
         if (o.sort == "change")
             return run_front(
                 o, "disk_usage", args, true,

@@ -27,6 +27,7 @@ void to_json(Json& j, const ExplorerResult& r) {
              {"total_folders", r.total_folders}};
     overview::add_unreadable_fields(j, r.unreadable);
     j["root"]["previous_scan_time"] = r.previous_scan_time ? Json(*r.previous_scan_time) : Json(nullptr);
+    j["root"]["scan_settings"] = r.scan_settings ? Json(*r.scan_settings) : Json(nullptr);
 }
 
 void to_json(Json& j, const ScanProgress& p) {

@@ -46,6 +46,9 @@ struct ExplorerResult {
     // When the earlier scan compared with was made (milliseconds since 1970),
     // written on the root; null when there is none.
     std::optional<int64_t> previous_scan_time;
+    // What the scan was remembered under, as the history lists it: earlier
+    // scans with other settings are not compared with. Null when not remembered.
+    std::optional<std::string> scan_settings;
 };
 
 struct ScanProgress {

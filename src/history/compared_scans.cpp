@@ -37,17 +37,28 @@ uint64_t usage_count(const Json& record, const char* key) {
 }
 
 HistoryRequest request_for(std::string_view source, const std::string& target, const HistoryChoice& choice) {
-    return HistoryRequest{
-        .source = source, .target = target, .compare_with = choice.compare_with, .keep = choice.keep};
+    return HistoryRequest{.source = source,
+                          .target = target,
+                          .compare_with = choice.compare_with,
+                          .keep = choice.keep,
+                          .settings = choice.settings};
 }
 
 }  // namespace
 
+Result<void> check_comparable(std::string_view source, const std::string& target,
+                              const HistoryChoice& choice) {
+    if (!choice.remember) return {};
+    return check_comparable(request_for(source, target, choice));
+}
+
 void compare_explorer_scan(disk_explorer::ExplorerResult& result, const std::string& target,
                            const HistoryChoice& choice) {
     result.previous_scan_time.reset();
+    result.scan_settings.reset();
     std::optional<EarlierScan> earlier;
     if (choice.remember) {
+        result.scan_settings = choice.settings;
         ScanSummary summary;
         summarise_node(result.root, summary);
         summary.front().file_count = result.total_files;

@@ -17,10 +17,17 @@ struct HistoryChoice {
     bool remember = true;                 // false: neither compared nor remembered
     std::optional<int64_t> compare_with;  // a stored scan's time; the latest when not given
     uint32_t keep = kDefaultScansKept;
+    std::string settings;  // what the scan is made with (scan_settings.hpp)
 };
 
+// Fails when `choice.compare_with` names a stored scan of `target` made with
+// other settings; asked before the scan.
+Result<void> check_comparable(std::string_view source, const std::string& target,
+                              const HistoryChoice& choice);
+
 // An explorer answer for `target` (the `targetPath` as given, "home" when
-// absent). Every node gets a `previous_size`, null where there is none.
+// absent). Every node gets a `previous_size`, null where there is none; the
+// answer names the settings it was compared and remembered under.
 void compare_explorer_scan(disk_explorer::ExplorerResult& result, const std::string& target,
                            const HistoryChoice& choice);
 

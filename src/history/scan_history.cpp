@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
+#include "history/scan_settings.hpp"
 #include "logging/log.hpp"
 #include "overview/format_bytes.hpp"
 #include "store/cache_database.hpp"
@@ -18,13 +20,16 @@ constexpr const char* kHistoryLog = "pelmora_lib::history";
 
 constexpr store::FeatureSchema kHistorySchema{
     .name = "scan_history",
-    .version = 1,
+    .version = 2,
     .create =
         "CREATE TABLE IF NOT EXISTS scan_summaries("
         "id INTEGER PRIMARY KEY, source TEXT NOT NULL, target TEXT NOT NULL, time INTEGER NOT NULL, "
-        "size INTEGER NOT NULL, file_count INTEGER NOT NULL, summary BLOB NOT NULL);"
+        "size INTEGER NOT NULL, file_count INTEGER NOT NULL, summary BLOB NOT NULL, "
+        "settings TEXT NOT NULL DEFAULT '');"
         "CREATE UNIQUE INDEX IF NOT EXISTS scan_summaries_by_target ON scan_summaries(source, target, time);",
     .drop = "DROP TABLE IF EXISTS scan_summaries;",
+    // Scans stored before settings were recorded stay listed, with none.
+    .upgrade = "ALTER TABLE scan_summaries ADD COLUMN settings TEXT NOT NULL DEFAULT '';",
 };
 
 // A scan waits this long at most for another process that holds the
@@ -49,24 +54,37 @@ std::string history_fault(store::CacheDatabase& db, int rc) {
     return fmt::format("{} ({})", sqlite3_errmsg(db.handle()), sqlite3_errstr(rc));
 }
 
+// A stored scan's time as people read it, in the local time zone.
+std::string local_time_text(int64_t time_ms) {
+    const std::time_t seconds = static_cast<std::time_t>(time_ms / 1000);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return std::to_string(time_ms);
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) ? text : std::to_string(time_ms);
+}
+
 int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// Rows read as time, size, file_count, settings.
 StoredScan stored_scan_at(const store::Statement& row) {
+    std::string settings = row.text(3);
     return StoredScan{.time = row.integer(0),
                       .size = static_cast<uint64_t>(row.integer(1)),
-                      .file_count = static_cast<uint64_t>(row.integer(2))};
+                      .file_count = static_cast<uint64_t>(row.integer(2)),
+                      .settings = settings.empty() ? std::nullopt : std::optional(std::move(settings))};
 }
 
 // The scan to compare with, or nullopt; a damaged summary counts as none.
 std::optional<EarlierScan> read_earlier(store::CacheDatabase& db, const HistoryRequest& request) {
-    store::Statement read(db.handle(), request.compare_with
-                                           ? "SELECT time, size, file_count, summary FROM scan_summaries "
-                                             "WHERE source = ?1 AND target = ?2 AND time = ?3"
-                                           : "SELECT time, size, file_count, summary FROM scan_summaries "
-                                             "WHERE source = ?1 AND target = ?2 ORDER BY time DESC LIMIT 1");
+    store::Statement read(
+        db.handle(), request.compare_with
+                         ? "SELECT time, size, file_count, settings, summary FROM scan_summaries "
+                           "WHERE source = ?1 AND target = ?2 AND settings = ?4 AND time = ?3"
+                         : "SELECT time, size, file_count, settings, summary FROM scan_summaries "
+                           "WHERE source = ?1 AND target = ?2 AND settings = ?4 ORDER BY time DESC LIMIT 1");
     if (!read.ok()) {
         LOG_WARN(kHistoryLog, "Scan history could not be read",
                  {"error", history_fault(db, read.prepared())});
@@ -75,13 +93,14 @@ std::optional<EarlierScan> read_earlier(store::CacheDatabase& db, const HistoryR
     read.bind(1, request.source);
     read.bind(2, request.target);
     if (request.compare_with) read.bind(3, *request.compare_with);
+    read.bind(4, request.settings);
     const int rc = read.step();
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
             LOG_WARN(kHistoryLog, "Scan history could not be read", {"error", history_fault(db, rc)});
         return std::nullopt;
     }
-    auto summary = decode_summary(read.blob(3));
+    auto summary = decode_summary(read.blob(4));
     if (!summary) {
         LOG_WARN(kHistoryLog, "A stored scan summary is damaged and was passed over",
                  {"time", read.integer(0)});
@@ -111,8 +130,8 @@ int store_summary(store::CacheDatabase& db, const HistoryRequest& request, const
     }
     if (rc == SQLITE_OK) {
         store::Statement insert(db.handle(),
-                                "INSERT INTO scan_summaries(source, target, time, size, file_count, summary) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                                "INSERT INTO scan_summaries(source, target, time, size, file_count, summary, "
+                                "settings) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         insert.bind(1, request.source);
         insert.bind(2, request.target);
         insert.bind(3, time);
@@ -120,6 +139,7 @@ int store_summary(store::CacheDatabase& db, const HistoryRequest& request, const
         insert.bind(5, static_cast<int64_t>(total_files));
         const std::vector<uint8_t> blob = encode_summary(summary);
         insert.bind(6, std::span<const uint8_t>(blob));
+        insert.bind(7, request.settings);
         rc = insert.step();
         rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
@@ -165,12 +185,32 @@ std::optional<EarlierScan> compare_and_remember(const HistoryRequest& request, c
     return earlier;
 }
 
+Result<void> check_comparable(const HistoryRequest& request) {
+    if (!request.compare_with) return {};
+    auto db = open_history();
+    if (!db) return {};
+    store::Statement read(
+        db->handle(), "SELECT settings FROM scan_summaries WHERE source = ?1 AND target = ?2 AND time = ?3");
+    if (!read.ok()) return {};
+    read.bind(1, request.source);
+    read.bind(2, request.target);
+    read.bind(3, *request.compare_with);
+    if (read.step() != SQLITE_ROW) return {};  // pruned or forgotten meanwhile: nothing to compare with
+    const std::string theirs = read.text(0);
+    if (theirs == request.settings) return {};
+    return fail(
+        fmt::format("The stored scan of {} made at {} used {}, this scan uses {}: only scans made with "
+                    "the same settings can be compared",
+                    request.target, local_time_text(*request.compare_with), settings_text(theirs),
+                    settings_text(request.settings)));
+}
+
 Result<std::vector<StoredScan>> list_scan_history(std::string_view source, const std::string& target) {
     auto db = open_history();
     if (!db) return fail("Could not read the scan history: " + db.error());
     store::Statement list(
         db->handle(),
-        "SELECT time, size, file_count FROM scan_summaries WHERE source = ?1 AND target = ?2 "
+        "SELECT time, size, file_count, settings FROM scan_summaries WHERE source = ?1 AND target = ?2 "
         "ORDER BY time DESC");
     if (!list.ok()) return fail("Could not read the scan history: " + history_fault(*db, list.prepared()));
     list.bind(1, source);
@@ -199,7 +239,8 @@ void to_json(Json& j, const StoredScan& scan) {
     j = Json{{"time", scan.time},
              {"size", scan.size},
              {"size_formatted", overview::format_bytes(scan.size)},
-             {"file_count", scan.file_count}};
+             {"file_count", scan.file_count},
+             {"settings", scan.settings ? Json(*scan.settings) : Json(nullptr)}};
 }
 
 Reply list_scan_history_command(std::string_view source, const std::string& target) {

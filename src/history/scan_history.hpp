@@ -21,21 +21,26 @@ inline constexpr std::string_view kExplorerSource = "explorer";
 inline constexpr std::string_view kUsageSource = "usage";
 
 inline constexpr uint32_t kDefaultScansKept = 10;
-inline constexpr uint32_t kMostScansKept = 1000;
+inline constexpr uint32_t kMostScansKept = 100;
 
 // A scan as the history lists it; `time` in milliseconds since 1970 names it.
 struct StoredScan {
     int64_t time = 0;
     uint64_t size = 0;
     uint64_t file_count = 0;
+    // What it was made with (scan_settings.hpp); none for scans stored before
+    // settings were recorded, which are never compared with.
+    std::optional<std::string> settings;
 };
 
 struct HistoryRequest {
     std::string_view source;
     std::string target;
-    // The stored scan to compare with (its time); the latest when not given.
+    // The stored scan to compare with (its time); the latest made with the
+    // same `settings` when not given.
     std::optional<int64_t> compare_with;
     uint32_t keep = kDefaultScansKept;  // per target, oldest pruned first
+    std::string settings;               // what the scan is made with (scan_settings.hpp)
 };
 
 struct EarlierScan {
@@ -48,6 +53,12 @@ struct EarlierScan {
 // beyond `keep`. nullopt when there is nothing to compare with.
 std::optional<EarlierScan> compare_and_remember(const HistoryRequest& request, const ScanSummary& summary,
                                                 uint64_t total_files);
+
+// Fails, with the reason for people, when `request.compare_with` names a
+// stored scan made with other settings. Asked before a scan starts, so a
+// comparison that cannot be made costs no walk; a history that cannot be
+// read passes (the scan then goes without comparison, as always).
+Result<void> check_comparable(const HistoryRequest& request);
 
 // The stored scans of a target, newest first.
 Result<std::vector<StoredScan>> list_scan_history(std::string_view source, const std::string& target);

@@ -13,6 +13,7 @@
 #include "overview/folder_size.hpp"
 #include "platform/descriptor_path.hpp"
 #include "platform/dir_entries.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::overview {
@@ -77,6 +78,7 @@ bool is_ancestor(const Ancestor* chain, FolderId id) {
 struct ScanContext {
     uint32_t depth_limit = 0;
     const CancelToken* cancel = nullptr;
+    const UserRules* rules = nullptr;
     LinkedFolders linked;
     platform::SeenFiles files;
 };
@@ -112,14 +114,26 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
     platform::UniqueFd fd = platform::open_dir_at(dirfd, name, true);
     if (!fd) return info;
     if (depth >= ctx.depth_limit) {
-        FolderSize measured = get_directory_size(platform::descriptor_path(fd.get()),
-                                                 ScanControl{.cancel = ctx.cancel}, &ctx.files);
+        // The walk below knows excluded folders by their paths, which a
+        // descriptor's path does not show; only then is the folder named by its own.
+        const bool holds_excluded = ctx.rules && !platform::excluded_folder_within(*ctx.rules, path).empty();
+        FolderSize measured =
+            get_directory_size(holds_excluded ? fs::path(path) : platform::descriptor_path(fd.get()),
+                               ScanControl{.cancel = ctx.cancel, .rules = ctx.rules}, &ctx.files);
         info.size = measured.bytes;
         info.file_count = measured.files;
         return info;
     }
     auto listing = platform::list_dir(fd.get());
     if (!listing) return info;
+    // Left out before any look-up: an excluded folder may be a mount that hangs.
+    if (ctx.rules && ctx.rules->excludes_anything()) {
+        std::erase_if(*listing, [&](const auto& entry) {
+            std::string child = path;
+            platform::append_path_component(child, entry.name);
+            return platform::leaves_out_entry(*ctx.rules, child, entry.name);
+        });
+    }
 
     const Ancestor here{id, above};
     std::vector<DirectoryInfo> children(listing->size());
@@ -142,21 +156,25 @@ DirectoryInfo scan_entry(ScanContext& ctx, int dirfd, const char* name, std::str
 }  // namespace
 
 DirectoryInfo scan_recursive(const fs::path& path, uint32_t current_depth, uint32_t depth_limit,
-                             const CancelToken* cancel) {
+                             const CancelToken* cancel, const UserRules* rules) {
     ScanContext ctx;
     ctx.depth_limit = depth_limit;
     ctx.cancel = cancel;
+    ctx.rules = rules;
     return scan_entry(ctx, AT_FDCWD, path.c_str(), path.native(), current_depth, nullptr);
 }
 
-Reply scan_directory_command(const std::string& path, uint32_t depth, const CancelToken* cancel) {
+Reply scan_directory_command(const std::string& path, uint32_t depth, const CancelToken* cancel,
+                             const UserRules* rules) {
     LOG_INFO("pelmora_lib", fmt::format("Scanning directory: {} (depth: {})", path, depth));
+    if (rules && platform::leaves_out_path(*rules, path))
+        return fail(fmt::format("{} is excluded by your rules", path));
     if (!platform::stat_path(path, true, platform::StatDetail::None)) {
         std::string message = fmt::format("Path does not exist: {}", path);
         LOG_WARN("pelmora_lib", message);
         return fail(message);
     }
-    DirectoryInfo result = scan_recursive(path, 0, depth, cancel);
+    DirectoryInfo result = scan_recursive(path, 0, depth, cancel, rules);
     if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
     LOG_INFO("pelmora_lib", fmt::format("Directory scan complete: {} ({} bytes)", result.name, result.size));
     return Json(result);

@@ -13,6 +13,7 @@
 #include "overview/user_folders.hpp"
 #include "platform/dir_entries.hpp"
 #include "platform/home.hpp"
+#include "platform/leave_out.hpp"
 #include "platform/text.hpp"
 
 namespace pelmora::overview {
@@ -137,11 +138,14 @@ private:
     std::vector<CategoryBreakdown> list_;
 };
 
-// The size of a place that can be looked up (a link at it followed). Places
-// measured with one `seen` count a file with several names once between them.
-std::optional<FolderSize> measure(const Place& place, const CancelToken* cancel, platform::SeenFiles& seen) {
+// The size of a place that can be looked up (a link at it followed) and that
+// the rules leave in (not even looked up otherwise: it may be a mount that
+// hangs). Places measured with one `seen` count a file with several names
+// once between them.
+std::optional<FolderSize> measure(const Place& place, const ScanControl& control, platform::SeenFiles& seen) {
+    if (control.rules && platform::leaves_out_path(*control.rules, place.bytes)) return std::nullopt;
     if (!platform::stat_path(place.bytes, true, platform::StatDetail::None)) return std::nullopt;
-    return get_directory_size(place.bytes, ScanControl{.cancel = cancel}, &seen);
+    return get_directory_size(place.bytes, control, &seen);
 }
 
 }  // namespace
@@ -166,7 +170,8 @@ DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>
     return best ? disk_info_of(*best) : DiskInfo{"Unknown", "/", 0, 0, 0, 0.0};
 }
 
-Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
+Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel, const UserRules* rules) {
+    const ScanControl control{.cancel = cancel, .rules = rules};
     LOG_INFO("pelmora_lib", "Analyzing home directory");
     auto home_path = platform::home_dir();
     if (!home_path) return fail("Could not find home directory");
@@ -189,7 +194,7 @@ Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     platform::SeenFiles in_rows, in_caches, in_logs, in_trash;
     for (size_t i : distinct_folders(places)) {
         const Row& row = rows[i];
-        auto size = measure(row.place, cancel, in_rows);
+        auto size = measure(row.place, control, in_rows);
         if (!size) continue;
         const HomeCategory& category = row.category ? *row.category : classify_home_path(row.place.text);
         categories.add(category, row.place.text, *size);
@@ -198,15 +203,16 @@ Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     }
     for (auto where : kCacheLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place, cancel, in_caches))
+        if (auto size = measure(place, control, in_caches))
             categories.add(caches_category(), place.text, *size);
     }
     for (auto where : kLogLocations) {
         Place place = place_of(home, where);
-        if (auto size = measure(place, cancel, in_logs)) categories.add(logs_category(), place.text, *size);
+        if (auto size = measure(place, control, in_logs)) categories.add(logs_category(), place.text, *size);
     }
     Place trash = place_of(home, kTrashLocation);
-    if (auto size = measure(trash, cancel, in_trash)) categories.replace(trash_category(), trash.text, *size);
+    if (auto size = measure(trash, control, in_trash))
+        categories.replace(trash_category(), trash.text, *size);
     // A stopped measure is a part of a folder: no figure is shown.
     if (cancelled(cancel)) return fail(std::string(kScanCancelledError));
 
@@ -218,8 +224,8 @@ Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel) {
     return analysis;
 }
 
-Reply analyze_home_directory_command(const CancelToken* cancel) {
-    return to_reply(analyze_home_directory(cancel));
+Reply analyze_home_directory_command(const CancelToken* cancel, const UserRules* rules) {
+    return to_reply(analyze_home_directory(cancel, rules));
 }
 
 }  // namespace pelmora::overview

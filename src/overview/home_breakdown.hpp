@@ -4,6 +4,7 @@
 
 #include "base/cancel_token.hpp"
 #include "base/reply.hpp"
+#include "base/user_rules.hpp"
 #include "overview/records.hpp"
 #include "platform/mounts.hpp"
 
@@ -27,7 +28,10 @@ bool path_starts_with(std::string_view path, std::string_view prefix);
 DiskInfo disk_holding(std::string_view path, const std::vector<platform::Volume>& volumes);
 
 // Fails with "Scan cancelled" once `cancel` is cancelled; its measures stop then.
-Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel = nullptr);
-Reply analyze_home_directory_command(const CancelToken* cancel = nullptr);
+// A place that `rules` exclude is neither measured nor listed; what they
+// exclude below a place is not counted in it.
+Result<DiskAnalysis> analyze_home_directory(const CancelToken* cancel = nullptr,
+                                            const UserRules* rules = nullptr);
+Reply analyze_home_directory_command(const CancelToken* cancel = nullptr, const UserRules* rules = nullptr);
 
 }  // namespace pelmora::overview

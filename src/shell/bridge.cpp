@@ -50,6 +50,19 @@ void dispatch_call(std::string_view cmd, const Json& args, const CallContext& ct
         respond(Json(nullptr));
         return;
     }
+    if (cmd == kChooseFolderCall) {
+        auto title = args::req_string(args, "title", std::string(kChooseFolderCall).c_str());
+        if (!title) {
+            respond(fail(title.error()));
+        } else if (!hooks.choose_folder) {
+            // Browser mode: a dialog would open on Pelmora's computer, which may not be the user's.
+            respond(
+                fail("Folders can be chosen in a dialog only in the desktop window; type the folder's path"));
+        } else {
+            hooks.choose_folder(*title, std::move(respond));
+        }
+        return;
+    }
     // The registry takes the responder only when it handles the name.
     auto shared = std::make_shared<Responder>(std::move(respond));
     bool handled = handle_command(

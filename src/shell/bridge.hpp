@@ -16,6 +16,7 @@ inline constexpr std::string_view kVersionCall = "plugin:app|version";
 inline constexpr std::string_view kOpenUrlCall = "plugin:opener|open_url";
 inline constexpr std::string_view kStartDraggingCall = "plugin:window|start_dragging";
 inline constexpr std::string_view kSetThemeCall = "plugin:window|set_theme";
+inline constexpr std::string_view kChooseFolderCall = "plugin:window|choose_folder";
 
 struct ShellHooks {
     // Starts a window move; empty where there is no window (browser mode).
@@ -23,6 +24,10 @@ struct ShellHooks {
     // Makes the window's own parts (menu bar, dialogs) dark or light like the
     // page; empty where there is no window (browser mode).
     std::function<void(bool dark)> set_dark_theme;
+    // Asks the user for a folder in a dialog titled `title`, modal on the
+    // window; answers its absolute path, or null when the dialog is
+    // cancelled. Empty where there is no window (browser mode).
+    std::function<void(const std::string& title, Responder respond)> choose_folder;
     // Opens an address with the desktop's default application.
     std::function<Result<void>(const std::string& url)> open_url;
 };

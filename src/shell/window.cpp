@@ -81,6 +81,41 @@ void start_dragging(WindowState& state) {
     gtk_window_begin_move_drag(state.window, 1, x, y, GDK_CURRENT_TIME);
 }
 
+// The folder chooser's answer: the chosen folder's path as text, or null
+// when the dialog was cancelled or closed.
+void on_folder_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<Responder> respond(static_cast<Responder*>(data));
+    Reply answer = Json(nullptr);
+    if (response == GTK_RESPONSE_ACCEPT) {
+        char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        if (!path)
+            answer = fail("The chosen folder is not on this computer's file system");
+        else if (!g_utf8_validate(path, -1, nullptr))
+            answer = fail("The chosen folder's path is not valid text; type it instead");
+        else
+            answer = Json(std::string(path));
+        g_free(path);
+    }
+    g_object_unref(dialog);
+    (*respond)(std::move(answer));
+}
+
+// Only one dialog at a time is modal on the window; GTK's own dialog is used
+// where no desktop portal offers one.
+void choose_folder(WindowState& state, const std::string& title, Responder respond) {
+    if (!state.window) {
+        respond(Json(nullptr));
+        return;
+    }
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        title.c_str(), state.window, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Choose", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_folder_chosen), new Responder(std::move(respond)));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    LOG_INFO(kTarget, "Folder chooser opened");
+}
+
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto state = *static_cast<std::shared_ptr<WindowState>*>(data);
     char* raw = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
@@ -110,6 +145,11 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         post_to_main([dark] {
             if (GtkSettings* settings = gtk_settings_get_default())
                 g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+        });
+    };
+    hooks.choose_folder = [state](const std::string& title, Responder reply) {
+        post_to_main([state, title, reply = std::move(reply)]() mutable {
+            choose_folder(*state, title, std::move(reply));
         });
     };
     CommandThread* commands = state->commands;

@@ -115,7 +115,10 @@ int write_schema(sqlite3* db, const FeatureSchema& feature) {
     const int64_t recorded = recorded_version(db, feature.name, version_rc);
     rc = version_rc == SQLITE_ROW || version_rc == SQLITE_DONE ? SQLITE_OK : version_rc;
     if (rc == SQLITE_OK && recorded > feature.version) rc = SQLITE_ABORT;  // a newer one won the race
-    if (rc == SQLITE_OK && recorded != 0 && recorded < feature.version) rc = execute(db, feature.drop);
+    if (rc == SQLITE_OK && recorded != 0 && recorded < feature.version) {
+        const bool upgradable = recorded == feature.version - 1 && !feature.upgrade.empty();
+        rc = execute(db, upgradable ? feature.upgrade : feature.drop);
+    }
     if (rc == SQLITE_OK && recorded != feature.version) {
         rc = execute(db, feature.create);
         if (rc == SQLITE_OK) {

@@ -34,6 +34,9 @@ struct FeatureSchema {
     int64_t version = 1;    // raised with every change to the tables
     std::string_view create;
     std::string_view drop;
+    // Brings the tables of the version before this one up to it, keeping
+    // their rows; empty (or from any older version): dropped and made anew.
+    std::string_view upgrade = {};
 };
 
 struct CacheOptions {

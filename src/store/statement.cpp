@@ -42,6 +42,13 @@ std::span<const uint8_t> Statement::blob(int column) const {
     return {data, static_cast<size_t>(size)};
 }
 
+std::string Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return std::string(data, static_cast<size_t>(size));
+}
+
 int execute(sqlite3* db, std::string_view sql) {
     const std::string text(sql);
     return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);

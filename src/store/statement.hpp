@@ -5,6 +5,7 @@
 // failure costs them.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -36,6 +37,7 @@ public:
     // Columns count from 0; a blob's bytes last until the next step or reset.
     int64_t integer(int column) const;
     std::span<const uint8_t> blob(int column) const;
+    std::string text(int column) const;  // empty for NULL
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

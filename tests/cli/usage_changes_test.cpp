@@ -88,5 +88,50 @@ TEST(UsageChanges, FrontShowsTheChangeColumnAndPreviousSizes) {
     EXPECT_EQ(Json::parse(json.out)["previous_size"], 3'200'300u);
 }
 
+// --keep-scans bounds the summaries kept, --no-history stores and compares
+// nothing; values that cannot be are refused with the reason.
+TEST(UsageChanges, KeepScansAndNoHistory) {
+    test::TempDir tmp;
+    const auto dir = tmp / "d";
+    test::write_file(dir / "a", 1000);
+    const std::map<std::string, std::optional<std::string>> env{{"HOME", tmp.path().string()},
+                                                                {"XDG_CACHE_HOME", (tmp / "cache").string()},
+                                                                {"XDG_STATE_HOME", (tmp / "state").string()}};
+    const std::string d = dir.string();
+    auto stored = [&] {
+        auto listed = test::run_pelmora(
+            {"call", "list_scan_history", Json{{"targetPath", d}, {"kind", "usage"}}.dump()}, env);
+        EXPECT_EQ(listed.exit_code, 0) << listed.err;
+        return listed.exit_code == 0 ? Json::parse(listed.out).size() : 0;
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(test::run_pelmora({"usage", d, "--keep-scans", "2"}, env).exit_code, 0);
+    EXPECT_EQ(stored(), 2u);
+    auto quiet = test::run_pelmora({"usage", d, "--no-history", "--json"}, env);
+    ASSERT_EQ(quiet.exit_code, 0) << quiet.err;
+    EXPECT_FALSE(Json::parse(quiet.out).contains("previous_scan_time"));
+    EXPECT_EQ(stored(), 2u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } refused[] = {
+        {{"--keep-scans", "0"}, "--keep-scans"},
+        {{"--keep-scans", "101"}, "--keep-scans"},
+        {{"--keep-scans", "ten"}, "--keep-scans"},
+        {{"--no-history", "--changes"}, "--changes"},
+        {{"--no-history", "--keep-scans", "3"}, "--keep-scans"},
+        {{"--no-history", "--sort", "change"}, "--sort change compares with the previous scan"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args{"usage", d};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto run = test::run_pelmora(args, env);
+        EXPECT_NE(run.exit_code, 0) << c.args[0];
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(stored(), 2u);
+}
+
 }  // namespace
 }  // namespace pelmora::cli

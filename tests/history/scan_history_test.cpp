@@ -218,6 +218,108 @@ TEST(ScanHistory, DamagedOrLockedHistoryNeverFailsAScan) {
     EXPECT_EQ(h.scans().size(), 1u);
 }
 
+// A scan compares only with scans made with the same settings: a folder that
+// was merely below another threshold, or deeper than another depth, is never
+// shown as new.
+TEST(ScanHistory, ComparesOnlyWithScansMadeWithTheSameSettings) {
+    HistoryHome h;
+    write_file(h.tree / "grows/small/s.bin", 600'000);  // listed at 0.5 MB, not at 1 MB
+    const std::string small = (h.tree / "grows/small").string();
+    std::map<std::string, Json> nodes;
+
+    Json a1 = h.explore(Json{{"minSizeMb", 1.0}});
+    Json b = h.explore(Json{{"minSizeMb", 0.5}});
+    EXPECT_TRUE(b["root"]["previous_scan_time"].is_null());  // nothing made at 0.5 MB before
+    nodes_by_path(b["root"], nodes);
+    ASSERT_TRUE(nodes.contains(small));
+    EXPECT_TRUE(nodes[small]["previous_size"].is_null());
+    EXPECT_NE(b["root"]["scan_settings"], a1["root"]["scan_settings"]);
+
+    h.change();
+    Json a2 = h.explore(Json{{"minSizeMb", 1.0}});
+    const Json stored = h.scans();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(a2["root"]["previous_scan_time"], stored[2]["time"]);  // the first, not the 0.5 MB one
+    EXPECT_EQ(stored[2]["settings"], a1["root"]["scan_settings"]);
+    EXPECT_EQ(stored[1]["settings"], b["root"]["scan_settings"]);
+    nodes.clear();
+    nodes_by_path(a2["root"], nodes);
+    const std::string root = h.tree.string();
+    EXPECT_TRUE(nodes[root + "/arrives"]["previous_size"].is_null());
+    EXPECT_FALSE(nodes[root + "/stays"]["previous_size"].is_null());
+
+    // The depth and the rules count as settings too.
+    EXPECT_TRUE(h.explore(Json{{"minSizeMb", 1.0}, {"maxDepth", 1}})["root"]["previous_scan_time"].is_null());
+    EXPECT_TRUE(h.explore(Json{{"minSizeMb", 1.0},
+                               {"excludedPatterns", Json::array({"*.tmp"})}})["root"]["previous_scan_time"]
+                    .is_null());
+
+    // Naming a scan made with other settings is refused before the walk, with the reason.
+    Reply refused = call_history_command(
+        "scan_disk_for_explorer",
+        Json{{"targetPath", root}, {"minSizeMb", 1.0}, {"compareWith", stored[1]["time"]}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("used minimum size"), std::string::npos) << refused.error();
+    EXPECT_NE(refused.error().find("only scans made with the same settings can be compared"),
+              std::string::npos)
+        << refused.error();
+    // The usage front refuses alike, for its own settings.
+    h.usage();
+    const Json usage_stored = h.scans("usage");
+    Reply deeper = call_history_command(
+        "disk_usage",
+        Json{{"path", root}, {"depth", 3}, {"rememberScan", true}, {"compareWith", usage_stored[0]["time"]}});
+    ASSERT_FALSE(deeper.has_value());
+    EXPECT_NE(deeper.error().find("used depth 2"), std::string::npos) << deeper.error();
+}
+
+TEST(ScanHistory, KeepScansOutsideOneToAHundredIsRefused) {
+    HistoryHome h;
+    for (int keep : {0, 101}) {
+        Reply r = call_history_command("scan_disk_for_explorer",
+                                       Json{{"targetPath", h.tree.string()}, {"keepScans", keep}});
+        ASSERT_FALSE(r.has_value()) << keep;
+        EXPECT_EQ(r.error(),
+                  "invalid args `keepScans` for command `scan_disk_for_explorer`: invalid value: "
+                  "integer `" +
+                      std::to_string(keep) + "`, expected a number of scans from 1 to 100");
+    }
+    EXPECT_TRUE(h.scans().empty());
+}
+
+// Scans stored before settings were recorded stay listed (without settings)
+// and are never taken for the comparison.
+TEST(ScanHistory, ScansStoredBeforeSettingsWereRecordedStayListed) {
+    HistoryHome h;
+    {
+        fs::create_directories(h.database.parent_path());
+        constexpr store::FeatureSchema kFirstVersion{
+            .name = "scan_history",
+            .version = 1,
+            .create =
+                "CREATE TABLE IF NOT EXISTS scan_summaries(id INTEGER PRIMARY KEY, source TEXT NOT NULL, "
+                "target TEXT NOT NULL, time INTEGER NOT NULL, size INTEGER NOT NULL, file_count INTEGER "
+                "NOT NULL, summary BLOB NOT NULL);",
+            .drop = "DROP TABLE IF EXISTS scan_summaries;"};
+        auto db = store::open_cache_database(h.database, kFirstVersion);
+        ASSERT_TRUE(db) << db.error().message;
+        const std::vector<uint8_t> blob = encode_summary({{h.tree.string(), 5, 1}});
+        store::Statement insert(db->handle(),
+                                "INSERT INTO scan_summaries(source, target, time, size, file_count, summary) "
+                                "VALUES ('explorer', ?1, 1000, 5, 1, ?2)");
+        insert.bind(1, h.tree.string());
+        insert.bind(2, std::span<const uint8_t>(blob));
+        ASSERT_EQ(insert.step(), SQLITE_DONE);
+    }
+    Json scan = h.explore();
+    EXPECT_TRUE(scan["root"]["previous_scan_time"].is_null());
+    const Json stored = h.scans();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]["time"], 1000);
+    EXPECT_TRUE(stored[1]["settings"].is_null());
+    EXPECT_EQ(h.explore()["root"]["previous_scan_time"], stored[0]["time"]);
+}
+
 TEST(ScanHistory, ListRefusesAnUnknownKind) {
     HistoryHome h;
     Reply r = call_history_command("list_scan_history", Json{{"targetPath", "x"}, {"kind", "junk"}});

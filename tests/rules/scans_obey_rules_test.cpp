@@ -8,6 +8,8 @@
 #include "duplicates/duplicate_scan.hpp"
 #include "junk/junk_scan.hpp"
 #include "large_files/large_file_scan.hpp"
+#include "overview/directory_scan.hpp"
+#include "overview/home_breakdown.hpp"
 #include "platform/dir_walk.hpp"
 #include "platform/mounts.hpp"
 #include "support/fixtures.hpp"
@@ -80,6 +82,49 @@ TEST(RulesScans, EveryFileScanLeavesOutWhatTheRulesCover) {
     auto unruled = large_files::scan_large_files_sync(1, ScanControl{});
     ASSERT_TRUE(unruled);
     EXPECT_EQ(unruled->total_count, 6u);
+}
+
+// The listings measure what the rules leave in, at every depth: what they
+// cover is neither listed nor counted in the folders above it.
+TEST(RulesScans, DirectoryListingsLeaveOutWhatTheRulesCover) {
+    RulesFixture f;
+    const uint64_t kept_bytes = 4 * kMiB + 5000;  // the two plain copies and the font cache
+    for (uint32_t depth : {0u, 1u, 2u, 6u}) {
+        SCOPED_TRACE(depth);
+        auto answer = overview::scan_directory_command(f.home.string(), depth, nullptr, &f.rules);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ((*answer)["size"], kept_bytes);
+        EXPECT_EQ((*answer)["file_count"], 3u);
+        std::function<void(const Json&)> visit = [&](const Json& record) {
+            EXPECT_FALSE(f.covered(record["path"].get<std::string>())) << record["path"];
+            for (const Json& child : record["children"]) visit(child);
+        };
+        visit(*answer);
+    }
+    auto unruled = overview::scan_directory_command(f.home.string(), 1);
+    ASSERT_TRUE(unruled);
+    EXPECT_EQ((*unruled)["file_count"], 8u);  // the fixture does hold what the rules cover
+
+    auto excluded_root =
+        overview::scan_directory_command((f.home / "Documents/archive").string(), 1, nullptr, &f.rules);
+    ASSERT_FALSE(excluded_root);
+    EXPECT_EQ(excluded_root.error(), (f.home / "Documents/archive").string() + " is excluded by your rules");
+
+    // The home breakdown: an excluded place is not a row, and a row does not
+    // count what the rules cover below it.
+    UserRules rules = f.rules;
+    rules.excluded_folders.push_back((f.home / "Documents").string());
+    auto home = overview::analyze_home_directory(nullptr, &rules);
+    ASSERT_TRUE(home) << home.error();
+    std::map<std::string, uint64_t> rows;
+    for (const auto& row : home->top_directories) rows[row.name] = row.size;
+    EXPECT_FALSE(rows.contains("Documents"));
+    EXPECT_EQ(rows["Downloads"], 2 * kMiB);
+    auto unruled_home = overview::analyze_home_directory();
+    ASSERT_TRUE(unruled_home);
+    rows.clear();
+    for (const auto& row : unruled_home->top_directories) rows[row.name] = row.size;
+    EXPECT_EQ(rows["Documents"], 6 * kMiB);
 }
 
 TEST(RulesScans, ExcludedFoldersAreNeverOpened) {

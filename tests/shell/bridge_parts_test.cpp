@@ -276,5 +276,34 @@ TEST(Bridge, SetThemeHandsTheChoiceToTheWindowAndRefusesAnythingButABoolean) {
     EXPECT_EQ(*replies[4], nullptr);
 }
 
+TEST(Bridge, ChooseFolderAsksTheWindowWithItsTitleAndIsRefusedInBrowserMode) {
+    std::vector<Reply> replies;
+    std::vector<std::string> titles;
+    std::optional<Json> picked;  // what the window's dialog answers
+    ShellHooks window;
+    window.choose_folder = [&](const std::string& title, Responder respond) {
+        titles.push_back(title);
+        respond(*picked);
+    };
+    auto call = [&](const ShellHooks& with, const Json& args) {
+        dispatch_call(
+            "plugin:window|choose_folder", args, CallContext{[](const std::string&, const Json&) {}}, with,
+            [&](Reply r) { replies.push_back(std::move(r)); }, [](std::function<void()> job) { job(); });
+    };
+    picked = Json("/home/ann/Projects/archive");
+    call(window, Json{{"title", "Choose an Excluded Folder"}});
+    picked = Json(nullptr);
+    call(window, Json{{"title", "Choose a Reference Folder"}});
+    call(window, Json::object());
+    call(ShellHooks{}, Json{{"title", "Choose an Excluded Folder"}});
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(*replies[0], "/home/ann/Projects/archive");
+    EXPECT_EQ(*replies[1], nullptr);  // cancelled
+    EXPECT_EQ(titles, (std::vector<std::string>{"Choose an Excluded Folder", "Choose a Reference Folder"}));
+    EXPECT_NE(replies[2].error().find("invalid args `title`"), std::string::npos) << replies[2].error();
+    EXPECT_EQ(replies[3].error(),
+              "Folders can be chosen in a dialog only in the desktop window; type the folder's path");
+}
+
 }  // namespace
 }  // namespace pelmora::shell

@@ -41,7 +41,7 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   assert.match(await page.locator('.progress-figures').innerText(), /\d+ folders\s*•\s*\d+ files\s*•\s*[\d.]+ [KMG]?B/);
   assert.match(await page.locator('.progress-current').innerText(), /^Scanning: /);
   const { scanId, ...request } = scans.requests[0];
-  assert.deepEqual(request, { targetPath: 'home', minSizeMb: 1, maxDepth: 8, forceRescan: false, rememberScan: true });
+  assert.deepEqual(request, { targetPath: 'home', minSizeMb: 1, maxDepth: 8, forceRescan: false, rememberScan: true, keepScans: 10 });
   assert.match(scanId, /^explorer-/);
   await scans.release();
 

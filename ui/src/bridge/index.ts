@@ -109,3 +109,22 @@ export async function setWindowTheme(dark: boolean): Promise<void> {
     console.warn('Could not set the window theme:', error);
   }
 }
+
+/**
+ * Folders are picked in a dialog only in the desktop window: in browser mode
+ * the dialog would open on Pelmora's computer, which may not be in front of
+ * the user, so the path is typed instead.
+ */
+export function canChooseFolders(): boolean {
+  return current().kind === 'desktop';
+}
+
+/**
+ * Asks for a folder in the window's own dialog, titled `title`; resolves with
+ * its absolute path, or null when the dialog was cancelled.
+ */
+export async function chooseFolder(title: string): Promise<string | null> {
+  const answer = await invoke('plugin:window|choose_folder', { title });
+  if (answer !== null && typeof answer !== 'string') throw new TransportError('Unexpected folder answer');
+  return answer;
+}

@@ -8,6 +8,7 @@ import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { chartDescription, LEGEND, resultFigures } from '../explorer/figures';
 import { ExplorerList } from '../explorer/ExplorerList';
 import { ChangesBar } from '../explorer/ChangesBar';
+import { comparableScans } from '../explorer/comparableScans';
 import { changesView, rowChange, rowsByChange, type ListOrder } from '../explorer/changes';
 import { levelRows, rowOfTile, type ListRow } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
@@ -198,7 +199,8 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
     [changesOn, listOrder, levelRowsShown, input],
   );
 
-  // The remembered scans of the target, for the menu of scans to compare with.
+  // The remembered scans of the target made with this scan's settings, for
+  // the menu of scans to compare with (the native side compares no others).
   useEffect(() => {
     if (!compared) {
       setStoredScans([]);
@@ -206,7 +208,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
     }
     let current = true;
     invoke<StoredScan[]>('list_scan_history', { targetPath: tasks.selectedVolume })
-      .then((scans) => current && setStoredScans(Array.isArray(scans) ? scans : []))
+      .then((scans) => current && setStoredScans(comparableScans(scans, root?.scan_settings)))
       .catch((error: unknown) => log.warn(`Could not list the remembered scans: ${String(error)}`));
     return () => {
       current = false;

@@ -24,7 +24,7 @@ import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { isBrowserMode, openUrl } from '../bridge';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import { WEBSITE_URL } from '../settings/about';
-import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom } from '../settings/inputRules';
+import { explorerMinimumFrom, minimumOfOneFrom, scanDepthFrom, scansKeptFrom, scansKeptProblem } from '../settings/inputRules';
 import { LeaveAloneRules } from '../settings/LeaveAloneRules';
 import { forgetScanSummaries } from '../settings/scanHistory';
 import { sectionUpdate } from '../settings/sectionUpdate';
@@ -140,6 +140,26 @@ function NumberField({
   );
 }
 
+/** A whole number of at least 1, followed by what it counts. */
+function CountField({
+  value,
+  label,
+  unit,
+  onType,
+}: {
+  value: number;
+  label: string;
+  unit: string;
+  onType: (text: string) => void;
+}) {
+  return (
+    <div className="settings-threshold">
+      <NumberField value={value} min={1} step={1} label={label} onType={onType} />
+      <span className="muted">{unit}</span>
+    </div>
+  );
+}
+
 function ThresholdField({
   threshold,
   min,
@@ -222,6 +242,7 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
   const [confirmingReset, setConfirmingReset] = useState(false);
   const cancelReset = useCallback(() => setConfirmingReset(false), []);
   const [forgotten, setForgotten] = useState<string | null>(null);
+  const [scansKeptNote, setScansKeptNote] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -304,16 +325,12 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
             />
           </Row>
           <Row label="Maximum Scan Depth" description="How deep to scan folder hierarchies">
-            <div className="settings-threshold">
-              <NumberField
-                value={diskExplorer.maxDepth}
-                min={1}
-                step={1}
-                label="Maximum scan depth"
-                onType={(text) => updateSettings(sectionUpdate(settings, 'diskExplorer', { maxDepth: scanDepthFrom(text) }))}
-              />
-              <span className="muted">levels</span>
-            </div>
+            <CountField
+              value={diskExplorer.maxDepth}
+              label="Maximum scan depth"
+              unit="levels"
+              onType={(text) => updateSettings(sectionUpdate(settings, 'diskExplorer', { maxDepth: scanDepthFrom(text) }))}
+            />
           </Row>
         </Section>
 
@@ -413,7 +430,32 @@ export function SettingsScreen({ settings, updateSettings, resetSettings, isDevM
               sectionUpdate(settings, 'diskExplorer', { rememberScans: on }),
             )}
           </Row>
-          <Row label="Scan summaries" description={forgotten ?? 'The last 10 scans of each place, on this computer only'}>
+          <Row
+            label="Scans kept per folder"
+            description={
+              scansKeptNote ? (
+                <span className="settings-rule-problem" role="alert">
+                  {scansKeptNote}
+                </span>
+              ) : (
+                'How many summaries of each scanned place are kept, from 1 to 100; the oldest go first'
+              )
+            }
+          >
+            <CountField
+              value={diskExplorer.scansKept}
+              label="Scans kept per folder"
+              unit="scans"
+              onType={(text) => {
+                setScansKeptNote(scansKeptProblem(text));
+                updateSettings(sectionUpdate(settings, 'diskExplorer', { scansKept: scansKeptFrom(text) }));
+              }}
+            />
+          </Row>
+          <Row
+            label="Scan summaries"
+            description={forgotten ?? `The last ${countOf(diskExplorer.scansKept, 'scan')} of each place, on this computer only`}
+          >
             <button
               type="button"
               className="btn btn-small btn-danger"

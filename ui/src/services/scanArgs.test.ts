@@ -23,10 +23,13 @@ describe('scan arguments', () => {
       forceRescan: false,
       scanId: 'explorer-1',
       rememberScan: true,
+      keepScans: 10,
     });
     settings.diskExplorer.rememberScans = false;
+    settings.diskExplorer.scansKept = 30;
     expect(explorerScanArgs(settings, 'home', true, 'explorer-2', 1_700_000_000_000)).toMatchObject({
       rememberScan: false,
+      keepScans: 30,
       compareWith: 1_700_000_000_000,
     });
   });

@@ -18,7 +18,8 @@ export function duplicateScanArgs(settings: Settings): { minSizeKb: number; reme
 /**
  * `scan_disk_for_explorer` takes a fractional threshold as it is; it compares
  * with the stored scan of time `compareWith` (the latest when absent) and
- * remembers this one unless the settings say not to.
+ * remembers this one, keeping as many per place as the settings say, unless
+ * they say not to.
  */
 export function explorerScanArgs(
   settings: Settings,
@@ -34,6 +35,7 @@ export function explorerScanArgs(
     forceRescan,
     scanId,
     rememberScan: settings.diskExplorer.rememberScans !== false,
+    keepScans: settings.diskExplorer.scansKept,
     ...(compareWith === undefined ? {} : { compareWith }),
   };
 }

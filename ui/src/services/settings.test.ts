@@ -20,7 +20,13 @@ afterEach(() => vi.restoreAllMocks());
 describe('migrateSettings', () => {
   it('takes over a complete valid record unchanged except the debug panel', () => {
     const stored = {
-      diskExplorer: { minFileSize: { value: 0.5, unit: 'GB' }, maxDepth: 3, showDebugPanel: true, rememberScans: false },
+      diskExplorer: {
+        minFileSize: { value: 0.5, unit: 'GB' },
+        maxDepth: 3,
+        showDebugPanel: true,
+        rememberScans: false,
+        scansKept: 25,
+      },
       largeFiles: { minSize: { value: 2, unit: 'GB' } },
       duplicates: { minSize: { value: 64, unit: 'KB' }, rememberFingerprints: false },
       general: {
@@ -45,8 +51,12 @@ describe('migrateSettings', () => {
       'diskExplorer.minFileSizeMB 5 (older form wins over a new one)',
       { diskExplorer: { minFileSizeMB: 5, minFileSize: { value: 9, unit: 'GB' } } },
       'diskExplorer',
-      { minFileSize: { value: 5, unit: 'MB' }, maxDepth: 8, showDebugPanel: false, rememberScans: true },
+      { minFileSize: { value: 5, unit: 'MB' }, maxDepth: 8, showDebugPanel: false, rememberScans: true, scansKept: 10 },
     ],
+    ...[0, 101, 2.5, '10', -1].map(
+      (scansKept) =>
+        [`scansKept ${JSON.stringify(scansKept)} keeps the default`, { diskExplorer: { scansKept } }, 'diskExplorer', DEFAULT_SETTINGS.diskExplorer] as const,
+    ),
     [
       'duplicates.minSizeKB 512',
       { duplicates: { minSizeKB: 512 } },

@@ -1,6 +1,6 @@
 // The settings record: defaults, reading a stored record of any earlier form,
 // and merging changes.
-import { MAX_SCAN_DEPTH } from '../settings/inputRules';
+import { DEFAULT_SCANS_KEPT, MAX_SCAN_DEPTH, MOST_SCANS_KEPT } from '../settings/inputRules';
 import { isThreshold, type Threshold } from './sizes';
 
 export const SETTINGS_KEY = 'pelmora_settings';
@@ -19,6 +19,8 @@ export interface Settings {
     showDebugPanel: boolean;
     /** Each scan's summary is kept (on the native side) to show what changed next time. */
     rememberScans: boolean;
+    /** How many of those summaries are kept per scanned place (1 to 100), the oldest forgotten first. */
+    scansKept: number;
   };
   largeFiles: {
     minSize: Threshold;
@@ -43,7 +45,13 @@ export type SettingsSection = keyof Settings;
 export type SettingsUpdate = Partial<Settings>;
 
 const DEFAULTS: Settings = {
-  diskExplorer: { minFileSize: { value: 1, unit: 'MB' }, maxDepth: 8, showDebugPanel: false, rememberScans: true },
+  diskExplorer: {
+    minFileSize: { value: 1, unit: 'MB' },
+    maxDepth: 8,
+    showDebugPanel: false,
+    rememberScans: true,
+    scansKept: DEFAULT_SCANS_KEPT,
+  },
   largeFiles: { minSize: { value: 100, unit: 'MB' } },
   duplicates: { minSize: { value: 1, unit: 'MB' }, rememberFingerprints: true },
   general: {
@@ -114,6 +122,10 @@ export function migrateSettings(stored: unknown): Settings {
       result.diskExplorer.maxDepth = depth;
     }
     if (typeof explorer.rememberScans === 'boolean') result.diskExplorer.rememberScans = explorer.rememberScans;
+    const kept = explorer.scansKept;
+    if (isNumber(kept) && Number.isInteger(kept) && kept >= 1 && kept <= MOST_SCANS_KEPT) {
+      result.diskExplorer.scansKept = kept;
+    }
   }
 
   const largeFiles = section(record, 'largeFiles');

@@ -1,7 +1,7 @@
 // What the user told Pelmora to leave alone. The native side owns the rules
 // (its settings file) and enforces them; the interface only shows and edits
 // them through get_user_rules and set_user_rules.
-import { invoke } from '../bridge';
+import { chooseFolder, invoke } from '../bridge';
 
 export interface UserRules {
   excluded_folders: string[];
@@ -64,4 +64,17 @@ export function entryProblem(value: string, isFolder: boolean): string | null {
 export async function alwaysLeaveAlone(path: string): Promise<UserRules> {
   const rules = await getUserRules();
   return setRuleList('excluded_folders', withRule(rules.excluded_folders, path, true));
+}
+
+/**
+ * Adds a folder picked in the window's dialog titled `title` to `list`, checked
+ * like a typed one; null when the dialog was cancelled (nothing is saved).
+ * Rejects with the reason when the folder is refused.
+ */
+export async function addChosenFolder(list: RuleList, values: readonly string[], title: string): Promise<UserRules | null> {
+  const chosen = await chooseFolder(title);
+  if (chosen === null) return null;
+  const problem = entryProblem(chosen, true);
+  if (problem) throw problem;
+  return setRuleList(list, withRule(values, chosen, true));
 }

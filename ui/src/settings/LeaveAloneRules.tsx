@@ -3,9 +3,17 @@
 // which checks every change (an entry it refuses is shown with its reason).
 import { X } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { errorText } from '../bridge';
+import { canChooseFolders, errorText } from '../bridge';
 import { createLogger } from '../services/logger';
-import { entryProblem, getUserRules, setRuleList, withRule, type RuleList, type UserRules } from '../services/userRules';
+import {
+  addChosenFolder,
+  entryProblem,
+  getUserRules,
+  setRuleList,
+  withRule,
+  type RuleList,
+  type UserRules,
+} from '../services/userRules';
 
 const log = createLogger('Settings');
 
@@ -15,6 +23,8 @@ interface ListText {
   description: string;
   placeholder: string;
   isFolder: boolean;
+  /** The folder dialog's title, for the lists of folders. */
+  dialogTitle?: string;
 }
 
 const LISTS: readonly ListText[] = [
@@ -24,6 +34,7 @@ const LISTS: readonly ListText[] = [
     description: 'Never scanned and never cleaned, with everything inside them',
     placeholder: '/home/you/Projects/archive',
     isFolder: true,
+    dialogTitle: 'Choose a Folder to Exclude',
   },
   {
     list: 'excluded_patterns',
@@ -38,10 +49,22 @@ const LISTS: readonly ListText[] = [
     description: 'Duplicates inside these are always kept: only copies elsewhere are offered for deletion',
     placeholder: '/home/you/Pictures',
     isFolder: true,
+    dialogTitle: 'Choose a Reference Folder',
   },
 ];
 
-function RuleEditor({ text, values, onSave }: { text: ListText; values: string[]; onSave: (values: string[]) => Promise<void> }) {
+function RuleEditor({
+  text,
+  values,
+  onSave,
+  onRules,
+}: {
+  text: ListText;
+  values: string[];
+  onSave: (values: string[]) => Promise<void>;
+  /** Rules saved by the folder dialog's choice. */
+  onRules: (rules: UserRules) => void;
+}) {
   const [draft, setDraft] = useState('');
   const [problem, setProblem] = useState<string | null>(null);
   const save = (next: string[]) =>
@@ -58,6 +81,17 @@ function RuleEditor({ text, values, onSave }: { text: ListText; values: string[]
       return;
     }
     void save(withRule(values, draft, text.isFolder));
+  };
+  const dialogTitle = text.dialogTitle;
+  const choose = () => {
+    if (!dialogTitle) return;
+    addChosenFolder(text.list, values, dialogTitle)
+      .then((rules) => {
+        if (!rules) return; // cancelled: nothing changes
+        setProblem(null);
+        onRules(rules);
+      })
+      .catch((error: unknown) => setProblem(errorText(error)));
   };
   return (
     <div className="settings-row settings-rules">
@@ -88,25 +122,33 @@ function RuleEditor({ text, values, onSave }: { text: ListText; values: string[]
           </div>
         )}
       </div>
-      <form
-        className="settings-row-control settings-rule-add"
-        onSubmit={(event) => {
-          event.preventDefault();
-          add();
-        }}
-      >
-        <input
-          className="settings-text"
-          type="text"
-          value={draft}
-          placeholder={text.placeholder}
-          aria-label={`Add to ${text.label}`}
-          onChange={(event) => setDraft(event.target.value)}
-        />
-        <button type="submit" className="btn btn-small">
-          Add
-        </button>
-      </form>
+      {dialogTitle && canChooseFolders() ? (
+        <div className="settings-row-control settings-rule-add">
+          <button type="button" className="btn btn-small" onClick={choose}>
+            Choose Folder…
+          </button>
+        </div>
+      ) : (
+        <form
+          className="settings-row-control settings-rule-add"
+          onSubmit={(event) => {
+            event.preventDefault();
+            add();
+          }}
+        >
+          <input
+            className="settings-text"
+            type="text"
+            value={draft}
+            placeholder={text.placeholder}
+            aria-label={`Add to ${text.label}`}
+            onChange={(event) => setDraft(event.target.value)}
+          />
+          <button type="submit" className="btn btn-small">
+            Add
+          </button>
+        </form>
+      )}
     </div>
   );
 }
@@ -132,6 +174,7 @@ export function LeaveAloneRules() {
           text={text}
           values={rules[text.list]}
           onSave={async (values) => setRules(await setRuleList(text.list, values))}
+          onRules={setRules}
         />
       ))}
     </>

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { explorerMinimumFrom, MAX_SCAN_DEPTH, minimumOfOneFrom, scanDepthFrom } from './inputRules';
+import {
+  explorerMinimumFrom,
+  MAX_SCAN_DEPTH,
+  minimumOfOneFrom,
+  scanDepthFrom,
+  scansKeptFrom,
+  scansKeptProblem,
+} from './inputRules';
 
 describe('settings input rules', () => {
   it.each([
@@ -37,5 +44,19 @@ describe('settings input rules', () => {
     ['250', 250],
   ])('large-file and duplicate minimum %j stores %d', (typed, stored) => {
     expect(minimumOfOneFrom(typed)).toBe(stored);
+  });
+
+  it.each([
+    ['10', 10, null],
+    ['1', 1, null],
+    ['100', 100, null],
+    ['0', 1, 'Enter a whole number from 1 to 100; 1 is kept'],
+    ['101', 100, 'Enter a whole number from 1 to 100; 100 is kept'],
+    ['2.5', 2, 'Enter a whole number from 1 to 100; 2 is kept'],
+    ['', 1, 'Enter a whole number from 1 to 100; 1 is kept'],
+    ['many', 1, 'Enter a whole number from 1 to 100; 1 is kept'],
+  ])('scans kept %j stores %d', (typed, stored, problem) => {
+    expect(scansKeptFrom(typed)).toBe(stored);
+    expect(scansKeptProblem(typed)).toBe(problem);
   });
 });

@@ -28,3 +28,21 @@ export function minimumOfOneFrom(text: string): number {
   const value = typedNumber(text);
   return Number.isFinite(value) && value >= 1 ? value : 1;
 }
+
+/** How many scans of a place the native history keeps, at most. */
+export const MOST_SCANS_KEPT = 100;
+export const DEFAULT_SCANS_KEPT = 10;
+
+/** Scans kept per place: the typed number rounded down, within 1 to 100 (1 for empty or unreadable). */
+export function scansKeptFrom(text: string): number {
+  const value = typedNumber(text);
+  if (Number.isNaN(value)) return 1;
+  return Math.min(MOST_SCANS_KEPT, Math.max(1, Math.floor(value)));
+}
+
+/** What is wrong with a typed number of scans to keep, or null when it is kept as typed. */
+export function scansKeptProblem(text: string): string | null {
+  const value = typedNumber(text);
+  if (Number.isInteger(value) && value >= 1 && value <= MOST_SCANS_KEPT) return null;
+  return `Enter a whole number from 1 to ${MOST_SCANS_KEPT}; ${scansKeptFrom(text)} is kept`;
+}

@@ -72,6 +72,7 @@ describe('sectionUpdate', () => {
       maxDepth: 3,
       showDebugPanel: false,
       rememberScans: true,
+      scansKept: 10,
     });
     expect(themeUpdate(current, 'dark').general?.theme).toBe('dark');
   });

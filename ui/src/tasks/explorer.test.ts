@@ -125,7 +125,7 @@ describe('explorer scan', () => {
     expect(state().explorerScanning).toBe(true);
     expect(state().selectedTask).toBe('disk-explorer');
     expect(native.scans()).toEqual([
-      { targetPath: 'home', minSizeMb: 0.5, maxDepth: 3, forceRescan: false, scanId: expect.stringMatching(/^explorer-/), rememberScan: true },
+      { targetPath: 'home', minSizeMb: 0.5, maxDepth: 3, forceRescan: false, scanId: expect.stringMatching(/^explorer-/), rememberScan: true, keepScans: 10 },
     ]);
     await flush();
     expect(state().volumes.map((v) => v.name)).toEqual(['Backup']);

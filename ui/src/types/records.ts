@@ -20,6 +20,8 @@ export interface TreemapNode {
   previous_size?: number | null;
   /** On the root: when the earlier scan compared with was made (ms since 1970), or null. */
   previous_scan_time?: number | null;
+  /** On the root: the settings the scan was remembered under (as StoredScan.settings), or null. */
+  scan_settings?: string | null;
 }
 
 /** A remembered scan of a target, as `list_scan_history` lists them (newest first). */
@@ -28,6 +30,8 @@ export interface StoredScan {
   size: number;
   size_formatted: string;
   file_count: number;
+  /** What it was made with (opaque text), null when not recorded; only scans with the same are compared. */
+  settings?: string | null;
 }
 
 export interface ExplorerResult extends UnreadableFields {
