@@ -85,14 +85,16 @@ export function axeProblems(findings) {
     .map((finding) => finding.text);
 }
 
-/** Both at once: the lines a flow asserts empty. */
-export async function axeAudit(page, screen, themes) {
-  return axeProblems(await axeFindings(page, screen, themes));
-}
-
 // The screens and themes already checked by this flow file (each file runs
 // in a process of its own).
 const checked = new Set();
+
+// What the checks cost this flow file, printed at its end when
+// PELMORA_E2E_AXE_TIMES is set (for weighing them against the suite's time).
+const spent = { runs: 0, ms: 0 };
+if (process.env.PELMORA_E2E_AXE_TIMES) {
+  process.on('exit', () => console.log(`axe checks: ${spent.runs} runs, ${Math.round(spent.ms)} ms`));
+}
 
 /**
  * axe over the screen shown now, in the theme shown (or in each of
@@ -104,6 +106,9 @@ export async function checkAxe(page, screen, { themes } = {}) {
   const wanted = (themes ?? [await shownTheme(page)]).filter((theme) => !checked.has(`${screen}/${theme}`));
   if (wanted.length === 0) return;
   for (const theme of wanted) checked.add(`${screen}/${theme}`);
+  const start = performance.now();
   const problems = axeProblems(themes ? await axeFindings(page, screen, wanted) : await runAxe(page, screen));
+  spent.runs += wanted.length;
+  spent.ms += performance.now() - start;
   assert.deepEqual(problems, [], `accessibility problems:\n${problems.join('\n')}`);
 }
