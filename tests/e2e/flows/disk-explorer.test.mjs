@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { clickTile, crumbs, fakeOpeners, findNode, holdScans } from '../lib/explorer.mjs';
 import { makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
 
@@ -151,7 +151,7 @@ test('the volume selector lists Home Directory first and closes on a press outsi
 
   await page.getByRole('button', { name: /Home Directory/ }).click();
   const entries = await page.getByRole('menuitemradio').allInnerTexts();
-  await checkAxe(page, 'explorer-volume-menu');
+  await checkAxe(page, 'explorer-volume-menu', BOTH_THEMES);
   assert.equal(entries[0], 'Home Directory');
   assert.equal(await page.getByRole('menuitemradio', { name: 'Home Directory' }).getAttribute('aria-checked'), 'true');
   // A press outside closes the menu.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { appendFile, mkdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { openApp, waitFor } from '../lib/harness.mjs';
 
 const MB = 1_000_000;
@@ -54,7 +54,7 @@ test('after a rescan of a changed home: the Changes toggle, its legend and the C
   // New: the 4 MB clip, and the cache folder the first scan's summary went into.
   assert.match(legend, /New\s+4\.\d MB in \d+ entr/);
   assert.match(legend, /Unchanged\s+\d+ entr/);
-  await checkAxe(page, 'explorer-changes');
+  await checkAxe(page, 'explorer-changes', BOTH_THEMES);
 
   // The change is text in the list, not colour alone.
   assert.match(await rowText(page, 'Downloads'), /\+3\.0 MB/);

@@ -7,7 +7,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { clickTile, crumbs } from '../lib/explorer.mjs';
 import { beginSmartScan, openApp, waitFor, waitForLog, XDG_UNSET } from '../lib/harness.mjs';
 
@@ -34,7 +34,7 @@ async function exportFile(t, page, label, format, { byKeyboard = false } = {}) {
     await page.keyboard.press('Enter');
   } else {
     await button.click();
-    await checkAxe(page, 'export-menu');
+    await checkAxe(page, 'export-menu', BOTH_THEMES);
     await page.getByRole('menuitem', { name: format, exact: true }).click();
   }
   const download = await downloaded;

@@ -5,7 +5,7 @@
 // one radio group.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -121,7 +121,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
     await page.keyboard.press(key);
     assert.equal((await active(page)).inDialog, true, `focus left the dialog after ${key}`);
   }
-  await checkAxe(page, 'confirmation', { themes: ['dark', 'light'] });
+  await checkAxe(page, 'confirmation', BOTH_THEMES);
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
   assert.match((await active(page)).text, /^Clean \d/);

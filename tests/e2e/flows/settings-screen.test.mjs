@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { fakeOpeners, holdScans } from '../lib/explorer.mjs';
 import { logFolder, makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
 
@@ -81,7 +81,7 @@ test('the stored cache: counted, cleared while this run keeps its results, and k
   await page.getByRole('button', { name: 'Reset' }).click();
   const question = page.getByRole('alertdialog', { name: 'Reset all settings?' });
   await question.waitFor();
-  await checkAxe(page, 'settings-reset-question');
+  await checkAxe(page, 'settings-reset-question', BOTH_THEMES);
   await question.getByRole('button', { name: 'Cancel' }).click();
   assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'light');
   await page.getByRole('button', { name: 'Reset' }).click();
@@ -98,7 +98,6 @@ test('the stored cache: counted, cleared while this run keeps its results, and k
   // Clear removes the stored copy only: this run still shows the result without scanning.
   await page.getByRole('button', { name: 'Clear' }).click();
   assert.equal(await row(page, 'Cached Scans').locator('.settings-row-description').innerText(), 'No cached scans');
-  await checkAxe(page, 'settings-after-reset');
   assert.equal(await page.getByRole('button', { name: 'Clear' }).isDisabled(), true);
   assert.equal(await page.evaluate(() => localStorage.getItem('pelmora_scan_cache')), null);
   await page.getByRole('button', { name: 'Back' }).click();
@@ -127,7 +126,6 @@ test('debug logging shows the stored switch and when it takes effect; the log fo
   // This run still logs in standard mode until a restart, and says so.
   const debugRow = row(page, 'Debug Logging');
   await waitFor(async () => /Takes effect after restart/.test(await debugRow.innerText()), { what: 'the restart note' });
-  await checkAxe(page, 'settings-debug-restart');
   assert.match(await debugRow.innerText(), /Standard logs: pelmora\.log\.\*/);
 
   // The switch shows the stored choice after a reload, not the running mode.

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp, reviewAllSections, waitFor, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -45,7 +45,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
   await page.getByRole('menuitem', { name: 'Newest' }).waitFor();
-  await checkAxe(page, 'duplicates-keep-menu');
+  await checkAxe(page, 'duplicates-keep-menu', BOTH_THEMES);
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const removedCopy = await page
     .locator('.review-table-row')
@@ -86,7 +86,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await dialog.getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
   await page.getByText('2 items were moved to the Trash: the space is freed when the Trash is emptied.').waitFor();
-  await checkAxe(page, 'summary-cleaned');
+  await checkAxe(page, 'summary-cleaned', BOTH_THEMES);
 
   assert.equal(existsSync(at('.cache/com.example.viewer')), false, 'junk is removed');
   assert.equal(existsSync(removedCopy[0]), false, 'the older copy left its folder');
@@ -115,7 +115,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   // Undo: exactly the moved files come back where they were.
   await page.getByRole('button', { name: 'Undo' }).click();
   await page.getByText('Restored 2 items (4.7 MB) to where they were.').waitFor();
-  await checkAxe(page, 'summary-restored');
+  await checkAxe(page, 'summary-restored', BOTH_THEMES);
   assert.equal(existsSync(removedCopy[0]), true);
   assert.equal(existsSync(at('Videos/render.mov')), true);
   assert.equal(existsSync(at('.cache/com.example.viewer')), false, 'junk is not part of the undo');

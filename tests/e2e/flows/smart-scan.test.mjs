@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { checkAxe } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { openApp, waitForLog } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -79,7 +79,7 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   const warning = page.getByRole('heading', { name: 'Review Required' });
   await mailRow.getByRole('checkbox').click();
   await warning.waitFor();
-  await checkAxe(page, 'junk-warning');
+  await checkAxe(page, 'junk-warning', BOTH_THEMES);
   await page.keyboard.press('Enter');
   await warning.waitFor({ state: 'detached' });
   assert.equal(await mailRow.getByRole('checkbox').isChecked(), false);

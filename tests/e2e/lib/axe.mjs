@@ -34,8 +34,15 @@ async function ensureAxe(page) {
 
 const shownTheme = (page) => page.evaluate(() => document.documentElement.getAttribute('data-theme') ?? 'dark');
 
-/** One axe run over the page in the theme it shows; answers the findings. */
-async function runAxe(page, screen) {
+/**
+ * One axe run over the page in the theme it shows; answers the findings.
+ * `preload: false` spares fetching and parsing the style sheets (and any
+ * media) again for each run. They feed only the orientation-lock rule, whose
+ * answer is the same on every screen (one set of style sheets), and the
+ * autoplay rule (the interface plays no sound or video); the walk of every
+ * screen in accessibility.test.mjs keeps both.
+ */
+async function runAxe(page, screen, { preload = true } = {}) {
   await ensureAxe(page);
   const theme = await shownTheme(page);
   // Colours in a transition or a fade-in would be measured half way; endless
@@ -49,8 +56,8 @@ async function runAxe(page, screen) {
     ),
   );
   const result = await page.evaluate(
-    (tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] }),
-    TAGS,
+    ([tags, preload]) => window.axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'], preload }),
+    [TAGS, preload],
   );
   const found = [];
   for (const violation of result.violations) {
@@ -67,12 +74,12 @@ async function runAxe(page, screen) {
 }
 
 /** Runs axe over the page in each theme; answers "screen/theme: rule (impact): target" lines of everything found. */
-export async function axeFindings(page, screen, themes = ['dark', 'light']) {
+export async function axeFindings(page, screen, themes = ['dark', 'light'], options = {}) {
   const original = await page.evaluate(() => document.documentElement.getAttribute('data-theme'));
   const found = [];
   for (const theme of themes) {
     await page.evaluate((name) => document.documentElement.setAttribute('data-theme', name), theme);
-    found.push(...(await runAxe(page, screen)));
+    found.push(...(await runAxe(page, screen, options)));
   }
   await page.evaluate((name) => document.documentElement.setAttribute('data-theme', name ?? 'dark'), original);
   return found;
@@ -84,6 +91,12 @@ export function axeProblems(findings) {
     .filter((finding) => finding.impact === 'serious' || finding.impact === 'critical' || MODERATE_KEPT_OUT.has(finding.rule))
     .map((finding) => finding.text);
 }
+
+/**
+ * For states only one flow reaches (a menu, a dialog, a cleaned summary):
+ * checked in both themes there, since no other flow shows them in the other.
+ */
+export const BOTH_THEMES = Object.freeze({ themes: ['dark', 'light'] });
 
 // The screens and themes already checked by this flow file (each file runs
 // in a process of its own).
@@ -107,7 +120,8 @@ export async function checkAxe(page, screen, { themes } = {}) {
   if (wanted.length === 0) return;
   for (const theme of wanted) checked.add(`${screen}/${theme}`);
   const start = performance.now();
-  const problems = axeProblems(themes ? await axeFindings(page, screen, wanted) : await runAxe(page, screen));
+  const options = { preload: false };
+  const problems = axeProblems(themes ? await axeFindings(page, screen, wanted, options) : await runAxe(page, screen, options));
   spent.runs += wanted.length;
   spent.ms += performance.now() - start;
   assert.deepEqual(problems, [], `accessibility problems:\n${problems.join('\n')}`);
