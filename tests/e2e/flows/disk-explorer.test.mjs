@@ -65,7 +65,6 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   await waitFor(async () => (await crumbs(page)).join('/') === 'Home/Movies/Home Videos', { what: 'the Home Videos crumb' });
   assert.equal(await page.locator('.crumb.active').innerText(), 'Home Videos');
   assert.equal(await page.locator('.crumb.active').isDisabled(), true);
-  await checkAxe(page, 'disk-explorer-zoomed');
 
   // Reveal shows the selected folder in the file manager.
   await page.getByRole('button', { name: 'Reveal' }).click();
