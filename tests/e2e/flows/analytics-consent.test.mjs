@@ -12,6 +12,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { launchBrowser, makeHome, startServer, waitFor } from '../lib/harness.mjs';
@@ -146,11 +147,14 @@ async function acceptAgreement(page, { share }) {
   await Promise.race([agreement.waitFor(), permission.waitFor()]);
   if (await permission.isVisible()) await permission.click();
   await agreement.waitFor();
+  // This build has a key, so the agreement offers the sharing choice.
+  await checkAxe(page, 'agreement-with-sharing');
   const boxes = page.getByRole('checkbox');
   await boxes.nth(0).check();
   if (share) await boxes.nth(1).check();
   await page.getByRole('button', { name: 'Get Started' }).click();
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
+  await checkAxe(page, 'summary');
 }
 
 test('accepting without sharing sends no analytics request at all', async (t) => {

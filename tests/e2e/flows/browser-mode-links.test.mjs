@@ -3,6 +3,7 @@
 // something on Pelmora's computer say so.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { fakeOpeners } from '../lib/explorer.mjs';
 import { makeHome, openApp } from '../lib/harness.mjs';
 
@@ -16,7 +17,10 @@ test('"Visit" opens a new tab; "Open" and "Reveal" name the computer running Pel
   });
   // The website itself is not fetched.
   await context.route('https://**', (route) => route.fulfill({ body: 'site' }));
+  await checkAxe(page, 'home');
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await page.getByRole('heading', { name: 'Settings' }).waitFor();
+  await checkAxe(page, 'settings');
 
   const opened = context.waitForEvent('page');
   await page.getByRole('link', { name: 'Visit' }).click();
@@ -33,6 +37,8 @@ test('"Visit" opens a new tab; "Open" and "Reveal" name the computer running Pel
   const reveal = page.getByRole('button', { name: /^Reveal/ });
   await reveal.waitFor({ timeout: 30000 });
   assert.equal((await reveal.innerText()).trim(), 'Reveal on host');
+  await page.locator('.treemap-panel g.slice').first().waitFor();
+  await checkAxe(page, 'disk-explorer');
   assert.match(await reveal.getAttribute('title'), /on the computer running Pelmora/);
   assert.deepEqual(problems, []);
 });

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { clickTile, crumbs, fakeOpeners, findNode, holdScans } from '../lib/explorer.mjs';
 import { makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
 
@@ -38,6 +39,7 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   // The loading page shows the native progress reports while the scan is outstanding.
   await loadingTitle(page).waitFor();
   await page.locator('.progress-percent').waitFor();
+  await checkAxe(page, 'explorer-loading');
   assert.match(await page.locator('.progress-figures').innerText(), /\d+ folders\s*•\s*\d+ files\s*•\s*[\d.]+ [KMG]?B/);
   assert.match(await page.locator('.progress-current').innerText(), /^Scanning: /);
   const { scanId, ...request } = scans.requests[0];
@@ -52,6 +54,7 @@ test('progress, then the treemap; zoom by click, back by crumb, reveal, rescan',
   assert.deepEqual(await crumbs(page), ['Home']);
   assert.equal(await page.locator('.selected-size').innerText(), sizeText(result.total_size));
   assert.match(await page.locator('.legend-figures').innerText(), new RegExp(`^${result.total_files} files\\s*•\\s*${result.total_folders} folders\\s*•\\s*`));
+  await checkAxe(page, 'disk-explorer');
 
   // Into Movies, then Home Videos; the crumbs follow and the size is the clicked node's.
   await clickTile(page, 'Movies');
@@ -97,6 +100,7 @@ test('Cancel: a scan that ended before the cancel still fills the cache; during 
   await waitFor(() => scans.waiting.length > 0, { what: 'the native answer' });
   await page.getByRole('button', { name: 'Cancel' }).click();
   await homeScreen(page).waitFor();
+  await checkAxe(page, 'home-cancelled');
 
   // Its answer reaches the page afterwards and is kept for the next visit.
   await scans.release();
@@ -121,6 +125,7 @@ test('Ctrl+, opens the settings during a scan and on the explorer; Back returns 
 
   await page.keyboard.press('Control+Comma');
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
+  await checkAxe(page, 'settings');
   await page.getByRole('button', { name: 'Back' }).click();
   await loadingTitle(page).waitFor();
 
@@ -145,6 +150,7 @@ test('the volume selector lists Home Directory first and closes on a press outsi
 
   await page.getByRole('button', { name: /Home Directory/ }).click();
   const entries = await page.getByRole('menuitemradio').allInnerTexts();
+  await checkAxe(page, 'explorer-volume-menu', BOTH_THEMES);
   assert.equal(entries[0], 'Home Directory');
   assert.equal(await page.getByRole('menuitemradio', { name: 'Home Directory' }).getAttribute('aria-checked'), 'true');
   // A press outside closes the menu.
@@ -166,6 +172,7 @@ test('a scan that fails shows its error on the explorer screen, and Try again ma
   await explorerHeading(page).waitFor();
   assert.match(await failure.innerText(), /Could not map Home Directory[\s\S]*invalid args `maxDepth`/);
   assert.equal(await homeScreen(page).count(), 0);
+  await checkAxe(page, 'explorer-failure');
 
   await page.unroute('**/api/invoke/scan_disk_for_explorer', refuse);
   await failure.getByRole('button', { name: 'Try again' }).click();

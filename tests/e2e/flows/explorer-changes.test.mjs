@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { appendFile, mkdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { openApp, waitFor } from '../lib/harness.mjs';
 
 const MB = 1_000_000;
@@ -53,6 +54,7 @@ test('after a rescan of a changed home: the Changes toggle, its legend and the C
   // New: the 4 MB clip, and the cache folder the first scan's summary went into.
   assert.match(legend, /New\s+4\.\d MB in \d+ entr/);
   assert.match(legend, /Unchanged\s+\d+ entr/);
+  await checkAxe(page, 'explorer-changes', BOTH_THEMES);
 
   // The change is text in the list, not colour alone.
   assert.match(await rowText(page, 'Downloads'), /\+3\.0 MB/);
@@ -67,5 +69,6 @@ test('after a rescan of a changed home: the Changes toggle, its legend and the C
   await page.getByRole('group', { name: 'Order of the list' }).getByRole('button', { name: 'Change' }).click();
   const names = (await page.locator('.explorer-list .explorer-row-name').allInnerTexts()).filter((name) => !name.startsWith('.'));
   assert.deepEqual(names.slice(0, 2), ['Videos', 'Downloads']);
+  await checkAxe(page, 'explorer-changes-by-growth');
   assert.deepEqual(problems, []);
 });

@@ -1,8 +1,10 @@
-// The explorer's list beside the treemap, used with the keyboard alone, and
-// the legend's colours against the tiles the real scan coloured.
+// The explorer's list beside the treemap, used with the keyboard alone; the
+// list and the treemap following each other (a row pointed at or focused
+// outlines its tile, a tile under the pointer marks its row); and the
+// legend's colours against the tiles the real scan coloured.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { axeAudit } from '../lib/axe.mjs';
+import { checkAxe } from '../lib/axe.mjs';
 import { crumbs } from '../lib/explorer.mjs';
 import { openApp, waitFor } from '../lib/harness.mjs';
 
@@ -18,6 +20,27 @@ const FILES = {
 const rowNames = async (page) =>
   (await page.locator('.explorer-list .explorer-row-name').allInnerTexts()).filter((name) => !name.startsWith('.'));
 const focusedRow = (page) => page.locator('.explorer-row[aria-selected="true"] .explorer-row-name').innerText();
+const row = (page, name) =>
+  page.locator('.explorer-row').filter({ has: page.locator('.explorer-row-name', { hasText: new RegExp(`^${name}$`) }) });
+
+/** The label of the tile the outline is drawn over (its box, to the pixel), or null without an outline. */
+const markedTile = (page) =>
+  page.evaluate(() => {
+    const mark = document.querySelector('.treemap-tile-mark')?.getBoundingClientRect();
+    if (!mark) return null;
+    const near = (a, b) => Math.abs(a - b) <= 1;
+    for (const slice of document.querySelectorAll('.treemap-panel g.slice')) {
+      const tile = slice.querySelector('path.surface')?.getBoundingClientRect();
+      if (tile && near(tile.left, mark.left) && near(tile.top, mark.top) && near(tile.right, mark.right) && near(tile.bottom, mark.bottom)) {
+        return slice.querySelector('text.slicetext')?.getAttribute('data-unformatted') ?? '';
+      }
+    }
+    return 'no tile under the outline';
+  });
+const markedBecomes = (page, label) =>
+  waitFor(async () => (await markedTile(page)) === label, { what: `the outline on ${label}` }).catch(async (error) => {
+    throw new Error(`${error.message}; it is on ${await markedTile(page)}`);
+  });
 
 async function openExplorer(t) {
   const app = await openApp(t, { files: FILES, storage: { pelmora_eula_accepted: 'true' } });
@@ -31,11 +54,22 @@ test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, a
   assert.deepEqual(await rowNames(page), ['Movies', 'Downloads', 'Documents']);
   assert.match(await page.locator('.explorer-row').first().innerText(), /Movies\s+4\.5 MB\s+2 items/);
 
+  // No row pointed at: no tile outlined.
+  assert.equal(await markedTile(page), null);
   await page.getByRole('listbox').focus();
   assert.equal(await focusedRow(page), 'Movies');
+  await markedBecomes(page, 'Movies');
   await page.keyboard.press('ArrowDown');
+  await markedBecomes(page, 'Downloads');
+  // The pointer over a row outlines its tile before the keyboard's; off the list, the keyboard's again.
+  await row(page, 'Documents').hover();
+  await markedBecomes(page, 'Documents');
+  await page.locator('.explorer-title').hover();
+  await markedBecomes(page, 'Downloads');
   await page.keyboard.press('ArrowDown');
   assert.equal(await focusedRow(page), 'Documents');
+  await markedBecomes(page, 'Documents');
+  await checkAxe(page, 'explorer-list-focused');
   const last = (await page.locator('.explorer-list .explorer-row-name').allInnerTexts()).at(-1);
   await page.keyboard.press('End');
   await page.keyboard.press('ArrowDown');
@@ -49,6 +83,8 @@ test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, a
     { what: 'the treemap at the Movies level' },
   );
   assert.equal(await focusedRow(page), 'Home Videos');
+  // The outline follows to the new level's tiles.
+  await markedBecomes(page, 'Home Videos');
 
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
@@ -66,7 +102,16 @@ test('the list: largest first; arrows move, Enter zooms in, Backspace goes up, a
   await waitFor(async () => (await crumbs(page)).length === 1, { what: 'the root level' });
   assert.deepEqual(await rowNames(page), ['Movies', 'Downloads', 'Documents']);
   assert.equal(await focusedRow(page), 'Movies');
-  assert.deepEqual(await axeAudit(page, 'explorer-list'), []);
+
+  // The focus leaves the list: the outline goes with it.
+  await page.keyboard.press('Shift+Tab');
+  await markedBecomes(page, null);
+  // The other way round: the tile under the pointer marks its row.
+  const tile = await page.locator('.treemap-panel text.slicetext[data-unformatted="Downloads"]').boundingBox();
+  await page.mouse.move(tile.x + tile.width / 2, tile.y + tile.height / 2);
+  await waitFor(async () => (await row(page, 'Downloads').getAttribute('class')).includes('hovered'), {
+    what: 'the Downloads row marked',
+  });
   assert.deepEqual(problems, []);
 });
 

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { holdScans } from '../lib/explorer.mjs';
 import { invoke, openApp, waitFor } from '../lib/harness.mjs';
 
@@ -30,6 +31,7 @@ test("the loading page shows only its own scan's progress; Cancel stops that sca
   const progress = page.locator('.loading-progress');
   await page.locator('.progress-percent').waitFor();
   const shown = await progress.innerText();
+  await checkAxe(page, 'explorer-loading');
 
   // Another tab's scan: its reports reach this page's event stream too.
   await page.evaluate((token) => {
@@ -57,5 +59,6 @@ test("the loading page shows only its own scan's progress; Cancel stops that sca
   await page.getByRole('button', { name: 'Settings', exact: true }).waitFor();
   assert.deepEqual(cancels, [{ scanId: ownId }]);
   assert.equal(await page.getByRole('alert').count(), 0);
+  await checkAxe(page, 'home');
   assert.deepEqual(problems, []);
 });

@@ -7,6 +7,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { clickTile, crumbs } from '../lib/explorer.mjs';
 import { beginSmartScan, openApp, waitFor, waitForLog, XDG_UNSET } from '../lib/harness.mjs';
 
@@ -33,6 +34,7 @@ async function exportFile(t, page, label, format, { byKeyboard = false } = {}) {
     await page.keyboard.press('Enter');
   } else {
     await button.click();
+    await checkAxe(page, 'export-menu', BOTH_THEMES);
     await page.getByRole('menuitem', { name: format, exact: true }).click();
   }
   const download = await downloaded;
@@ -63,8 +65,10 @@ test('each review screen exports its list as CSV and JSON', async (t) => {
   await beginSmartScan(page);
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
   await waitForLog(home, 'Scan Everything: Complete');
+  await checkAxe(page, 'summary');
   await page.getByRole('button', { name: 'Start Review' }).click();
   await page.getByRole('heading', { name: 'Junk Files', level: 1 }).waitFor();
+  await checkAxe(page, 'junk-review');
 
   // Junk: one record per item, under its category.
   const cacheItem = at('.cache/Größe, "x"');
@@ -87,6 +91,7 @@ test('each review screen exports its list as CSV and JSON', async (t) => {
   // Duplicates: both copies, each a record of its own group.
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('heading', { name: 'Duplicate Groups' }).waitFor();
+  await checkAxe(page, 'duplicates-review');
   const copies = [at('Documents/Fotos é/holiday.png'), at('Downloads/holiday, copy.png')];
   const dupCsv = await exportFile(t, page, 'Export duplicates', 'CSV');
   assert.match(dupCsv.name, new RegExp(`^pelmora-duplicates-${DAY}\\.csv$`));
@@ -105,6 +110,7 @@ test('each review screen exports its list as CSV and JSON', async (t) => {
   // Large files: in the shown order, largest first.
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
   await page.locator(`[data-path="${at('Movies/keep.mov')}"]`).waitFor();
+  await checkAxe(page, 'large-files-review');
   const largeCsv = await exportFile(t, page, 'Export large files', 'CSV');
   assert.match(largeCsv.name, new RegExp(`^pelmora-large-files-${DAY}\\.csv$`));
   const largeLines = records(largeCsv.text);
@@ -147,6 +153,7 @@ test("the explorer exports the current level's entries, largest first, also by k
   const at = (relative) => path.join(home, relative);
   await page.getByRole('button', { name: /Disk Explorer/ }).click();
   await page.locator('.treemap-panel g.slice').first().waitFor();
+  await checkAxe(page, 'disk-explorer');
 
   const top = await exportFile(t, page, 'Export this level', 'CSV');
   assert.match(top.name, new RegExp(`^pelmora-disk-usage-${DAY}\\.csv$`));

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { deflateSync } from 'node:zlib';
 import { openApp } from '../lib/harness.mjs';
 
@@ -100,8 +101,11 @@ test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', asyn
   const home = page.getByRole('button', { name: /Smart Scan/ });
   await Promise.race([home.waitFor(), permission.waitFor()]);
   if (await permission.isVisible()) await page.getByRole('button', { name: "I've Enabled It" }).click();
+  await home.waitFor();
+  await checkAxe(page, 'home');
   await home.click();
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
+  await checkAxe(page, 'summary');
   await page.evaluate(watchPreviewPaint);
   let requestedAt = null;
   page.on('request', (request) => {
@@ -129,6 +133,7 @@ test('a 6 MB picture preview arrives uncompressed and whole, and is drawn', asyn
   );
   const drawnAt = performance.now();
   assert.notEqual(requestedAt, null);
+  await checkAxe(page, 'duplicates-preview');
 
   const answer = await previewAnswer;
   assert.equal(answer.status(), 200);

@@ -3,6 +3,7 @@
 // every folder, so the two answers of a locked folder are played by routes.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { openApp } from '../lib/harness.mjs';
 
 test('the permission screen names the unreadable folder and how to open it up', async (t) => {
@@ -19,15 +20,19 @@ test('the permission screen names the unreadable folder and how to open it up', 
   const steps = await page.locator('.firstrun-steps').innerText();
   assert.ok(steps.includes(`chmod u+rx '${locked}'`), steps);
   assert.doesNotMatch(steps, /System Settings|Privacy/);
+  await checkAxe(page, 'permission');
 
   // Still locked: the screen stays and says so.
   await page.getByRole('button', { name: "I've Enabled It" }).click();
   await page.getByRole('status').waitFor();
+  await checkAxe(page, 'permission-still-locked');
 
   // Opened up: the real answers take over and the user moves on.
   await page.unroute('**/api/invoke/check_full_disk_access', noAccess);
   await page.unroute('**/api/invoke/get_unreadable_folder', named);
   await page.getByRole('button', { name: "I've Enabled It" }).click();
   await page.getByRole('heading', { name: 'Full Disk Access Required' }).waitFor({ state: 'detached' });
+  await page.getByRole('heading', { name: 'Welcome to Pelmora' }).waitFor();
+  await checkAxe(page, 'agreement');
   assert.deepEqual(problems, []);
 });

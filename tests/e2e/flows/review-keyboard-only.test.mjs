@@ -5,7 +5,7 @@
 // one radio group.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { axeAudit } from '../lib/axe.mjs';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -41,10 +41,9 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
     env: XDG_UNSET,
     storage: { pelmora_eula_accepted: 'true', pelmora_settings: SETTINGS },
   });
-  const found = [];
   await beginSmartScan(page);
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
-  found.push(...(await axeAudit(page, 'summary')));
+  await checkAxe(page, 'summary');
 
   // Junk: the categories are one tab stop; arrows move and show each category's items.
   await page.getByRole('button', { name: 'Start Review' }).click();
@@ -66,7 +65,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
     const row = box.locator('xpath=ancestor::*[@data-category][1]');
     if ((await row.innerText()).includes('Empty')) assert.equal(await box.isDisabled(), true);
   }
-  found.push(...(await axeAudit(page, 'junk-review')));
+  await checkAxe(page, 'junk-review');
 
   // Duplicates: the groups are one listbox stop; each copy's box names its folder.
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
@@ -95,7 +94,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
   await page.getByRole('button', { name: 'Keep: Newest' }).first().waitFor();
   assert.equal((await active(page)).text, 'Newest');
   await page.getByText('2 files selected').waitFor();
-  found.push(...(await axeAudit(page, 'duplicates-review')));
+  await checkAxe(page, 'duplicates-review');
 
   // Large files: the table's rows are one stop; Space ticks the focused row.
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
@@ -105,7 +104,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
   await files.locator('[tabindex="0"]').focus();
   await page.keyboard.press('Space');
   await page.getByText('1 file selected', { exact: true }).waitFor();
-  found.push(...(await axeAudit(page, 'large-files-review')));
+  await checkAxe(page, 'large-files-review');
   await page.getByRole('button', { name: /Finish Review/ }).click();
 
   // The confirmation: the Trash on its own line, focus on Cancel and kept inside.
@@ -122,7 +121,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
     await page.keyboard.press(key);
     assert.equal((await active(page)).inDialog, true, `focus left the dialog after ${key}`);
   }
-  found.push(...(await axeAudit(page, 'confirmation')));
+  await checkAxe(page, 'confirmation', BOTH_THEMES);
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'detached' });
   assert.match((await active(page)).text, /^Clean \d/);
@@ -137,8 +136,7 @@ test('a review by keyboard alone: one tab stop per list, arrows within, a trappe
   await page.keyboard.press('ArrowRight');
   assert.equal(await group.getByRole('radio', { name: 'Delete permanently' }).getAttribute('aria-checked'), 'true');
   assert.equal((await active(page)).text, 'Delete permanently');
-  found.push(...(await axeAudit(page, 'settings')));
+  await checkAxe(page, 'settings');
 
-  assert.deepEqual(found, [], `accessibility problems:\n${found.join('\n')}`);
   assert.deepEqual(problems, []);
 });

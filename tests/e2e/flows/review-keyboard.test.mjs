@@ -2,6 +2,7 @@
 // none, a Shift-click range, and the arrow keys and Space on a visible focus.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp } from '../lib/harness.mjs';
 
 const MiB = 1024 * 1024;
@@ -31,6 +32,7 @@ test('large files: Select all and none, Shift-click range, arrows and Space', as
     );
   await rows.first().waitFor();
   assert.equal(await rows.count(), 5);
+  await checkAxe(page, 'large-files-review');
 
   await page.getByRole('button', { name: 'Select all' }).click();
   assert.deepEqual(await checked(), ['e.mov', 'd.mov', 'c.mov', 'b.mov', 'a.mov']);
@@ -55,5 +57,6 @@ test('large files: Select all and none, Shift-click range, arrows and Space', as
     return { path: row?.dataset.path?.split('/').pop(), outline: getComputedStyle(row).outlineStyle };
   });
   assert.deepEqual(focus, { path: 'e.mov', outline: 'solid' });
+  await checkAxe(page, 'large-files-chosen');
   assert.deepEqual(problems, []);
 });

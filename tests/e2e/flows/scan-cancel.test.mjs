@@ -3,7 +3,7 @@
 // saying so.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { axeAudit } from '../lib/axe.mjs';
+import { checkAxe } from '../lib/axe.mjs';
 import { holdScans } from '../lib/explorer.mjs';
 import { beginSmartScan, openApp } from '../lib/harness.mjs';
 
@@ -31,6 +31,7 @@ test('Cancel during a Smart Scan stays on the summary with the junk found and th
   });
   await beginSmartScan(page);
   await asked;
+  await checkAxe(page, 'summary-scanning');
   await page.getByRole('button', { name: 'Cancel', exact: true }).click();
   await held.fulfill({ json: { ok: false, error: 'Scan cancelled' } });
 
@@ -41,7 +42,7 @@ test('Cancel during a Smart Scan stays on the summary with the junk found and th
     assert.match(await page.locator(`[data-section="${section}"]`).innerText(), /Scan cancelled/);
   }
   assert.equal(largeAsked, false);
-  assert.deepEqual(await axeAudit(page, 'summary-cancelled'), []);
+  await checkAxe(page, 'summary-cancelled');
   assert.deepEqual(problems, []);
 });
 
@@ -50,10 +51,11 @@ test('Cancel during the first explorer scan goes home and says "Scan cancelled"'
   await holdScans(page);
   await page.getByRole('button', { name: /Disk Explorer/ }).click();
   await page.getByText('Mapping Your Disk...').waitFor();
+  await checkAxe(page, 'explorer-loading');
   await page.getByRole('button', { name: 'Cancel', exact: true }).click();
   await page.getByRole('status').filter({ hasText: 'Scan cancelled' }).waitFor();
   assert.equal(await page.getByRole('button', { name: /Smart Scan/ }).isVisible(), true);
-  assert.deepEqual(await axeAudit(page, 'home-cancelled'), []);
+  await checkAxe(page, 'home-cancelled');
 
   // Starting anything clears the word.
   await page.getByRole('button', { name: /Smart Scan/ }).click();

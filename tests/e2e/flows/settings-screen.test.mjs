@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { fakeOpeners, holdScans } from '../lib/explorer.mjs';
 import { logFolder, makeHome, openApp, waitFor, waitForLog } from '../lib/harness.mjs';
 
@@ -15,8 +16,11 @@ const FILES = { 'Movies/clip.mov': 2_000_000, 'Documents/a.pdf': 1_500_000 };
 const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_settings') ?? 'null'));
 const storedKeys = (page) => page.evaluate(() => Object.keys(localStorage).sort());
 const openSettings = async (page) => {
+  await page.getByRole('button', { name: 'Settings', exact: true }).waitFor();
+  await checkAxe(page, 'home');
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
   await page.getByRole('heading', { name: 'Settings' }).waitFor();
+  await checkAxe(page, 'settings');
 };
 const field = (page, label) => page.getByRole('spinbutton', { name: label, exact: true });
 const toggle = (page, label) => page.getByRole('switch', { name: label, exact: true });
@@ -34,6 +38,7 @@ test('inputs follow their rules and survive a reload', async (t) => {
   await page.getByRole('button', { name: 'Light', exact: true }).click();
 
   await waitFor(async () => (await stored(page))?.general?.theme === 'light', { what: 'the stored record' });
+  await checkAxe(page, 'settings');
   const record = await stored(page);
   assert.deepEqual(record.largeFiles.minSize, { value: 1, unit: 'MB' });
   assert.deepEqual(record.diskExplorer.minFileSize, { value: 0.01, unit: 'MB' });
@@ -47,6 +52,9 @@ test('inputs follow their rules and survive a reload', async (t) => {
   assert.equal(await field(page, 'Maximum scan depth').inputValue(), '3');
   assert.equal(await page.getByRole('combobox', { name: 'Duplicate minimum file size unit' }).inputValue(), 'GB');
   assert.equal(await page.getByRole('button', { name: 'Light', exact: true }).getAttribute('aria-pressed'), 'true');
+  // The home screen in the light theme, on the way back.
+  await page.getByRole('button', { name: 'Back' }).click();
+  await checkAxe(page, 'home');
   assert.deepEqual(problems, []);
 });
 
@@ -72,6 +80,8 @@ test('the stored cache: counted, cleared while this run keeps its results, and k
   // Reset asks first; Cancel changes nothing.
   await page.getByRole('button', { name: 'Reset' }).click();
   const question = page.getByRole('alertdialog', { name: 'Reset all settings?' });
+  await question.waitFor();
+  await checkAxe(page, 'settings-reset-question', BOTH_THEMES);
   await question.getByRole('button', { name: 'Cancel' }).click();
   assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'light');
   await page.getByRole('button', { name: 'Reset' }).click();
@@ -149,6 +159,7 @@ test('a development build: demo mode plays the sample scan, and the treemap debu
   await openSettings(page);
   await toggle(page, 'Demo Mode').click();
   await toggle(page, 'Treemap Debug Panel').click();
+  await checkAxe(page, 'settings-development');
   await page.getByRole('button', { name: 'Back' }).click();
 
   await page.getByRole('button', { name: /Disk Explorer/ }).click();
@@ -157,6 +168,7 @@ test('a development build: demo mode plays the sample scan, and the treemap debu
   assert.equal(scans.requests.length, 0);
 
   const panel = page.locator('.explorer-debug');
+  await checkAxe(page, 'explorer-demo-debug-panel');
   assert.match(await panel.innerText(), /selectedPath: \(empty\)/);
   assert.match(await panel.innerText(), /root path: \/Users\/demo/);
   await page.getByRole('button', { name: 'Test Click (Downloads)' }).click();

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp, reviewAllSections, waitFor, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -35,11 +36,16 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
 
   await beginSmartScan(page);
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
+  await checkAxe(page, 'summary');
 
   // Junk keeps its preselected cache; duplicates keep the newest copy; one large file.
   await page.getByRole('button', { name: 'Start Review' }).click();
+  await page.getByRole('heading', { name: 'Junk Files', level: 1 }).waitFor();
+  await checkAxe(page, 'junk-review');
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
+  await page.getByRole('menuitem', { name: 'Newest' }).waitFor();
+  await checkAxe(page, 'duplicates-keep-menu', BOTH_THEMES);
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const removedCopy = await page
     .locator('.review-table-row')
@@ -47,7 +53,9 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   assert.equal(removedCopy.length, 1);
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
   await page.locator(`[data-path="${at('Videos/render.mov')}"]`).click();
+  await checkAxe(page, 'large-files-review');
   await page.getByRole('button', { name: /Finish Review/ }).click();
+  await checkAxe(page, 'summary-reviewed');
 
   const clean = page.getByRole('button', { name: /^Clean \d/ });
   const dialog = page.getByRole('alertdialog');
@@ -61,6 +69,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   assert.equal(lines[1], '1 duplicate copy, 1.6 MB — moved to Trash');
   assert.equal(lines[2], '1 large file, 3.1 MB — moved to Trash');
   assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Cancel');
+  await checkAxe(page, 'confirmation');
 
   // Escape, Enter on the focused Cancel, and the Cancel button each leave everything in place.
   await page.keyboard.press('Escape');
@@ -77,6 +86,7 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   await dialog.getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
   await page.getByText('2 items were moved to the Trash: the space is freed when the Trash is emptied.').waitFor();
+  await checkAxe(page, 'summary-cleaned', BOTH_THEMES);
 
   assert.equal(existsSync(at('.cache/com.example.viewer')), false, 'junk is removed');
   assert.equal(existsSync(removedCopy[0]), false, 'the older copy left its folder');
@@ -91,18 +101,21 @@ test('Clean asks first; confirmed, it trashes duplicates and large files, each s
   const movie = page.locator(`[data-path="${at('Videos/render.mov')}"]`);
   assert.equal(await movie.getByText('In Trash').count(), 1);
   assert.equal(await movie.getByRole('checkbox').count(), 0);
+  await checkAxe(page, 'large-files-cleaned');
   await movie.click();
   await page.getByText('0 files selected').waitFor();
   await page.getByRole('button', { name: '← Back' }).click();
 
   await page.locator('[data-section="junk"]').click();
   await page.getByText(/^Cleaned up .+ \(\d+ items?\)$/).waitFor();
+  await checkAxe(page, 'junk-cleaned');
   assert.equal(await page.getByText(/Moved .* to the Trash/).count(), 0, 'the junk screen shows only the junk result');
   await page.getByRole('button', { name: '← Back' }).click();
 
   // Undo: exactly the moved files come back where they were.
   await page.getByRole('button', { name: 'Undo' }).click();
   await page.getByText('Restored 2 items (4.7 MB) to where they were.').waitFor();
+  await checkAxe(page, 'summary-restored', BOTH_THEMES);
   assert.equal(existsSync(removedCopy[0]), true);
   assert.equal(existsSync(at('Videos/render.mov')), true);
   assert.equal(existsSync(at('.cache/com.example.viewer')), false, 'junk is not part of the undo');
@@ -137,6 +150,7 @@ test('a failed phase shows its error with Try again, and a second try shows its 
   const row = page.locator('[data-section="duplicates"]');
   await row.getByText('Scan failed: Permission denied: Pictures').waitFor();
   assert.doesNotMatch(await row.innerText(), /wasted by/, 'no figures for a failed phase');
+  await checkAxe(page, 'summary-phase-failed');
 
   await row.getByRole('button', { name: 'Try again' }).click();
   await row.getByText('wasted by 2 files').waitFor({ timeout: 60000 });
@@ -169,6 +183,7 @@ test('the running phase shows its own progress, and Cancel stops that scan and s
   await row.getByText(/\d+ files? examined/).waitFor({ timeout: 60000 });
   assert.match(scanId, /^smart-/);
   await row.getByText(/Comparing .+ of .+ \(\d+%\)/).waitFor();
+  await checkAxe(page, 'summary-scanning');
   assert.equal(await page.locator('[data-section="large-files"]').getByText('Waiting to scan').count(), 1);
 
   await page.getByRole('button', { name: 'Cancel', exact: true }).click();
@@ -181,5 +196,6 @@ test('the running phase shows its own progress, and Cancel stops that scan and s
   assert.equal(await page.getByRole('heading', { name: 'Smart Scan' }).count(), 1);
   assert.match(await page.locator('[data-section="junk"]').innerText(), /across \d+ files?/);
   assert.match(await page.locator('[data-section="large-files"]').innerText(), /Scan cancelled/);
+  await checkAxe(page, 'summary-cancelled');
   assert.deepEqual(problems, []);
 });

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { beginSmartScan, openApp, waitForLog, XDG_UNSET } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -43,6 +44,7 @@ test('Linux home: caches, Trash and package caches are found, and Clean empties 
   }
   await page.locator('[data-category="trash"]').click();
   await page.locator(`[data-path="${at('.local/share/Trash/files/old-report.odt')}"]`).waitFor();
+  await checkAxe(page, 'junk-review-trash');
 
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
@@ -52,6 +54,7 @@ test('Linux home: caches, Trash and package caches are found, and Clean empties 
   await clean.click();
   await page.getByRole('alertdialog').getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
+  await checkAxe(page, 'summary-cleaned');
 
   const gone = [
     '.cache/com.example.viewer',

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { BOTH_THEMES, checkAxe } from '../lib/axe.mjs';
 import { openApp, waitForLog } from '../lib/harness.mjs';
 
 const KiB = 1024;
@@ -46,18 +47,21 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   await agreement.waitFor();
   const getStarted = page.getByRole('button', { name: 'Get Started' });
   assert.equal(await getStarted.isDisabled(), true);
+  await checkAxe(page, 'agreement');
   await page.getByRole('checkbox').first().check();
   await getStarted.click();
 
   // The Smart Scan starts at once (no home screen) and runs its three phases.
   await page.getByRole('heading', { name: 'Smart Scan' }).waitFor();
   await page.getByText('found so far...').waitFor();
+  await checkAxe(page, 'summary-scanning');
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
   await waitForLog(home, 'Scan Everything: Complete');
   const summary = await page.locator('.summary-rows').innerText();
   assert.match(summary, /across 3 files/);
   assert.match(summary, /wasted by 2 files/);
   assert.match(summary, /2 files over 2 MB/);
+  await checkAxe(page, 'summary');
 
   // Junk: the safe cache category is preselected; one of its items is let go,
   // and the unsafe mail category is added after the warning.
@@ -68,12 +72,14 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   await cacheRow.click();
   await page.locator(`[data-path="${at('Library/Caches/com.example.browser')}"]`).click();
   assert.equal(await cacheRow.getByRole('checkbox').evaluate((box) => box.indeterminate), true);
+  await checkAxe(page, 'junk-review');
 
   // The warning holds the focus on Cancel: Enter selects nothing.
   const mailRow = page.locator('[data-category="mail_attachments"]');
   const warning = page.getByRole('heading', { name: 'Review Required' });
   await mailRow.getByRole('checkbox').click();
   await warning.waitFor();
+  await checkAxe(page, 'junk-warning', BOTH_THEMES);
   await page.keyboard.press('Enter');
   await warning.waitFor({ state: 'detached' });
   assert.equal(await mailRow.getByRole('checkbox').isChecked(), false);
@@ -85,6 +91,7 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   // Duplicates: keep the newest copy of every group.
   await page.getByRole('button', { name: /Next: Duplicates/ }).click();
   await page.getByRole('heading', { name: 'Duplicate Groups' }).waitFor();
+  await checkAxe(page, 'duplicates-review');
   await page.getByRole('button', { name: 'Keep: All', exact: true }).first().click();
   await page.getByRole('menuitem', { name: 'Newest' }).click();
   const checkedCopies = await page
@@ -98,14 +105,19 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   await page.getByRole('button', { name: /Next: Large Files/ }).click();
   await page.locator(`[data-path="${at('Movies/render.mov')}"]`).click();
   await page.getByText('1 file selected', { exact: true }).waitFor();
+  await checkAxe(page, 'large-files-review');
 
   await page.getByRole('button', { name: /Finish Review/ }).click();
   const clean = page.getByRole('button', { name: /^Clean / });
   await clean.waitFor();
+  await checkAxe(page, 'summary-reviewed');
   await clean.click();
+  await page.getByRole('alertdialog').waitFor();
+  await checkAxe(page, 'confirmation');
   await page.getByRole('alertdialog').getByRole('button', { name: 'Clean', exact: true }).click();
   await page.getByText('cleaned!').waitFor({ timeout: 30000 });
   await page.getByRole('button', { name: 'Done' }).waitFor();
+  await checkAxe(page, 'summary-cleaned');
 
   const gone = [
     'Library/Caches/com.example.editor',
@@ -126,5 +138,6 @@ test('first run to the summary, one full review, Clean: exactly the selected fil
   // Done returns home.
   await page.getByRole('button', { name: 'Done' }).click();
   await page.getByRole('button', { name: /Smart Scan/ }).waitFor();
+  await checkAxe(page, 'home');
   assert.deepEqual(problems, []);
 });

@@ -2,6 +2,7 @@
 // script and base style set it before the interface's scripts run.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { openApp, waitFor } from '../lib/harness.mjs';
 
 const DARK = { theme: 'dark', background: 'rgb(10, 10, 15)', color: 'rgb(255, 255, 255)' };
@@ -48,10 +49,12 @@ test('the "System" theme follows the desktop, at first paint and while running',
   await page.getByRole('button', { name: 'System', exact: true }).click();
   const shown = () => page.evaluate(() => document.documentElement.getAttribute('data-theme'));
   await waitFor(async () => (await shown()) === 'light', { what: 'the light desktop' });
+  await checkAxe(page, 'settings');
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('pelmora_settings')).general.theme), 'system');
 
   await page.emulateMedia({ colorScheme: 'dark' });
   await waitFor(async () => (await shown()) === 'dark', { what: 'the dark desktop' });
+  await checkAxe(page, 'settings');
 
   // Before any interface script runs, the page alone takes the desktop's choice.
   await page.route('**/*.js', (route) => route.abort());

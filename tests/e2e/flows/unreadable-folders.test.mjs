@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { chmod } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
+import { checkAxe } from '../lib/axe.mjs';
 import { openApp, makeHome } from '../lib/harness.mjs';
 
 const asRoot = process.getuid?.() === 0;
@@ -39,5 +40,6 @@ async function scanAndSeeTheNotice(t, home, locked) {
   const notice = `1 folder could not be read: ${locked}`;
   await page.getByText('can be cleaned!').waitFor({ timeout: 60000 });
   await page.getByText(notice).waitFor();
+  await checkAxe(page, 'summary-unreadable');
   assert.deepEqual(problems, []);
 }

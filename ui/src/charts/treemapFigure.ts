@@ -53,3 +53,21 @@ export function clickedId(event: unknown): string | null {
   const id = (event as { points?: Array<{ id?: unknown }> } | null)?.points?.[0]?.id;
   return typeof id === 'string' ? id : null;
 }
+
+/** What the chart binds to each tile's element: the tile's id sits in its data. */
+interface TileDatum {
+  data?: { data?: { id?: unknown } };
+}
+
+/**
+ * The drawn surface of the tile with this id in a drawn chart, or null when
+ * the tile is not drawn.
+ */
+export function tileElement(chart: Element, id: string): Element | null {
+  for (const slice of chart.querySelectorAll('g.slice')) {
+    if ((slice as Element & { __data__?: TileDatum }).__data__?.data?.data?.id === id) {
+      return slice.querySelector('path.surface');
+    }
+  }
+  return null;
+}

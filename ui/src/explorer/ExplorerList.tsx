@@ -1,12 +1,13 @@
 // The list beside the treemap: the shown level's entries, largest first.
 // Arrow keys move, Enter zooms into a folder, Backspace goes up; the level
-// is the treemap's, so the treemap follows.
+// is the treemap's, so the treemap follows, and marks the tile of the row
+// pointed at or focused.
 import { Folder, File } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useWindowedRows } from '../widgets/useWindowedRows';
 import { formatCount } from '../review/text';
 import type { ChangeCell, ListOrder } from './changes';
-import { listKeyAction, type ListRow } from './listView';
+import { listKeyAction, type ListRow, type PointedRows } from './listView';
 
 export interface ExplorerListProps {
   rows: ListRow[];
@@ -22,6 +23,8 @@ export interface ExplorerListProps {
   changeOf?: (row: ListRow) => ChangeCell;
   /** The rows' order, named in the list's label. */
   order?: ListOrder;
+  /** The rows pointed at and focused changed: the chart marks their tile. */
+  onPointedRows?: (pointed: PointedRows) => void;
 }
 
 // The scanned tree leaves out what is below the explorer's minimum size, so a
@@ -49,8 +52,11 @@ export function ExplorerList({
   highlightId = null,
   changeOf,
   order = 'size',
+  onPointedRows,
 }: ExplorerListProps) {
   const [focused, setFocused] = useState(0);
+  const [hovered, setHovered] = useState<string | null>(null);
+  const [hasFocus, setHasFocus] = useState(false);
   const windowed = useWindowedRows(rows.length, 46, rows);
   const { showRow } = windowed;
   const left = useRef(levelId);
@@ -61,9 +67,14 @@ export function ExplorerList({
     const back = rows.findIndex((row) => row.id === left.current);
     left.current = levelId;
     setFocused(back >= 0 ? back : 0);
+    // The row under the pointer went with its level.
+    setHovered(null);
   }, [rows, levelId]);
 
   useEffect(() => showRow(focused), [focused, rows, showRow]);
+
+  const focusedId = hasFocus ? (rows[focused]?.id ?? null) : null;
+  useEffect(() => onPointedRows?.({ hovered, focused: focusedId }), [hovered, focusedId, onPointedRows]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
@@ -86,6 +97,9 @@ export function ExplorerList({
       aria-label={`Entries of ${levelName}, ${order === 'change' ? 'most grown' : 'largest'} first`}
       aria-activedescendant={active ? `explorer-row-${focused}` : undefined}
       onKeyDown={onKeyDown}
+      onFocus={() => setHasFocus(true)}
+      onBlur={() => setHasFocus(false)}
+      onMouseLeave={() => setHovered(null)}
     >
       {rows.length === 0 && <div className="explorer-list-empty muted">Nothing inside</div>}
       <div ref={windowed.startRef} style={{ height: windowed.window.before }} aria-hidden="true" />
@@ -108,6 +122,7 @@ export function ExplorerList({
             changeOf ? ' with-change' : ''
           }`}
           onClick={() => setFocused(index)}
+          onMouseEnter={() => setHovered(row.id)}
           onDoubleClick={() => row.canOpen && onOpen(row)}
         >
           <span className="explorer-row-icon" style={{ color: row.color }} aria-hidden="true">

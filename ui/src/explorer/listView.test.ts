@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { ExplorerResult, TreemapNode } from '../types/records';
-import { levelRows, listKeyAction, rowOfTile, type ListRow } from './listView';
+import { levelRows, listKeyAction, NO_POINTED_ROWS, rowOfTile, tileOfRow, type ListRow } from './listView';
 import { buildTreemapInput } from './treemapInput';
+import { treemapView } from './treemapView';
 
 function node(path: string, size: number, children: TreemapNode[] | null = null): TreemapNode {
   const name = path.slice(path.lastIndexOf('/') + 1);
@@ -52,6 +53,31 @@ describe('rowOfTile', () => {
     ['/h', '/nowhere', null],
   ])('at level %s, tile %s is the row %s', (level, tile, row) => {
     expect(rowOfTile(input, level, tile)).toBe(row);
+  });
+});
+
+describe('tileOfRow', () => {
+  // The largest three tiles only: a level's smallest entries may have none.
+  const top = treemapView(input, '/h', 2, 3);
+  it.each([
+    ['the hovered row', { hovered: '/h/setup.iso', focused: null }, '/h', '/h/setup.iso'],
+    ['the hovered row before the focused one', { hovered: '/h/setup.iso', focused: '/h/Movies' }, '/h', '/h/setup.iso'],
+    ['the focused row with nothing hovered', { hovered: null, focused: '/h/Movies' }, '/h', '/h/Movies'],
+    ['inside a folder', { hovered: null, focused: '/h/Movies/b.mov' }, '/h/Movies', '/h/Movies/b.mov'],
+    ['no tile for the level itself', { hovered: '/h/Movies', focused: null }, '/h/Movies', null],
+    ['no tile for a row left out of the view', { hovered: '/h/notes.txt', focused: null }, 'top', null],
+    ['nothing pointed at', NO_POINTED_ROWS, '/h', null],
+  ])('%s', (_case, pointed, level, tile) => {
+    const view = level === 'top' ? top : treemapView(input, level);
+    expect(tileOfRow(view, pointed)).toBe(tile);
+  });
+  // The reverse mapping agrees: a row's tile leads back to the row.
+  it('is undone by rowOfTile', () => {
+    const view = treemapView(input, '/h');
+    for (const row of levelRows(input, '/h')) {
+      const tile = tileOfRow(view, { hovered: row.id, focused: null });
+      expect(tile === null ? null : rowOfTile(input, '/h', tile)).toBe(row.id);
+    }
   });
 });
 

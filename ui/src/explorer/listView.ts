@@ -3,6 +3,7 @@
 // so moving through the list moves the treemap with it.
 import { formatSize } from '../services/sizes';
 import type { TreemapInput } from './treemapInput';
+import type { TreemapView } from './treemapView';
 
 export interface ListRow {
   /** The entry's id in the treemap input (its path, made unique). */
@@ -106,4 +107,25 @@ export function rowOfTile(input: TreemapInput, level: string, id: string): strin
     index = parent;
   }
   return null;
+}
+
+/** The rows the user points at in the list: under the pointer, and where the keyboard is while the list has the focus. */
+export interface PointedRows {
+  hovered: string | null;
+  focused: string | null;
+}
+
+export const NO_POINTED_ROWS: PointedRows = { hovered: null, focused: null };
+
+/**
+ * The tile the chart marks for the list (the reverse of rowOfTile): the row
+ * under the pointer, else the keyboard's row; null when that row has no tile
+ * in the view (too small to be drawn among the largest) or names the level
+ * itself, whose tile is the whole chart.
+ */
+export function tileOfRow(view: Pick<TreemapView, 'ids' | 'parents'>, pointed: PointedRows): string | null {
+  const row = pointed.hovered ?? pointed.focused;
+  if (row === null) return null;
+  const index = view.ids.indexOf(row);
+  return index >= 0 && view.parents[index] !== '' ? row : null;
 }

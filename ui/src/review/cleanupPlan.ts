@@ -29,3 +29,8 @@ export function cleanupPlan(state: SmartScanState): CleanupPlan {
 export function planIsEmpty(plan: CleanupPlan): boolean {
   return Object.values(plan).every((paths) => paths.length === 0);
 }
+
+/** Whether the plan would be empty, without building it (the summary asks on every drawing). */
+export function nothingSelected(state: SmartScanState): boolean {
+  return state.selectedDuplicates.length === 0 && state.selectedLargeFiles.length === 0 && junkPaths(state).length === 0;
+}

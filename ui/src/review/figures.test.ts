@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { category, copy, group, junkItem, largeFile, scanState } from './fixtures';
-import { runTotals, smartScanFigures } from './figures';
+import { figuresTracker, runTotals, smartScanFigures } from './figures';
+import { applyListStrategy } from './keepStrategy';
 
 const GB = 1_000_000_000;
 const junkResult = {
@@ -51,5 +52,43 @@ describe('Smart Scan figures', () => {
       space_recoverable_bytes: 40,
     });
     expect(runTotals(base)).toEqual({ items_found: 10, space_recoverable_bytes: 550 + 40 + 7 * GB });
+  });
+});
+
+// Not a timing: a shared, busy machine needs room for work at this size.
+describe('the summary\'s figures over 100,000 duplicate groups', { timeout: 60_000 }, () => {
+  // Two or three copies each, of a size that differs per group, all older than the first.
+  const groups = Array.from({ length: 100_000 }, (_, g) =>
+    group(`g${g}`, Array.from({ length: 2 + (g % 2) }, (_, c) => copy(`/d${c}/photo-${g}.jpg`, 1000 - c, 1000 + (g % 7)))),
+  );
+  const result = {
+    groups,
+    total_duplicates: groups.reduce((sum, one) => sum + one.files.length, 0),
+    total_wasted_space: groups.reduce((sum, one) => sum + one.wasted_space, 0),
+    total_groups: groups.length,
+  };
+  const newest = applyListStrategy(groups, 'newest');
+  const state = scanState({ duplicatesResult: result, selectedDuplicates: newest }).smartScan;
+
+  it('are worked out from the answer and the selection, and again only when one of them changes', () => {
+    const figuresOf = figuresTracker();
+    const figures = figuresOf(state);
+    // "Newest" keeps one copy of each group: every other copy is wasted space.
+    expect(figures.sections.duplicates).toEqual({ size: result.total_wasted_space, count: result.total_duplicates - groups.length });
+    expect(figures).toEqual(smartScanFigures(state));
+
+    // A progress report changes neither: the very same figures come back.
+    const progress = { scan_id: 's', scan: 'large_files' as const, files_scanned: 5, current_folder: '/d0' };
+    expect(figuresOf({ ...state, progress })).toBe(figures);
+    // Another section's choice leaves the duplicates' figure as it was.
+    const withLarge = figuresOf({ ...state, selectedLargeFiles: ['/l/none'] });
+    expect(withLarge).not.toBe(figures);
+    expect(withLarge.sections.duplicates).toBe(figures.sections.duplicates);
+
+    // A copy let go of is counted out at once.
+    const last = groups.at(-1)!;
+    const fewer = figuresOf({ ...state, selectedDuplicates: newest.filter((path) => path !== last.files[1]!.path) });
+    expect(fewer.sections.duplicates).toEqual({ size: result.total_wasted_space - last.size, count: newest.length - 1 });
+    expect(fewer.selected).toBe(figures.selected - last.size);
   });
 });

@@ -1,8 +1,9 @@
 // Figures derived from a Smart Scan: what each section has selected, what was
 // found, and the totals reported when a run completes.
 import type { SectionName, SmartScanState } from '../navigation/state';
-import type { DuplicateScanResult, LargeFilesResult } from '../types/records';
-import { selectedJunkItems } from './junkSelection';
+import { rememberLast } from '../services/rememberLast';
+import type { DuplicateScanResult, JunkScanResult, LargeFilesResult } from '../types/records';
+import { selectedJunkItems, type JunkSelection } from './junkSelection';
 
 export interface Figure {
   size: number;
@@ -10,8 +11,8 @@ export interface Figure {
 }
 
 /** Junk counts files: the sum of `file_count` over the selected items. */
-export function junkFigure(state: SmartScanState): Figure {
-  const items = selectedJunkItems(state.junkResult, state);
+export function junkFigure(result: JunkScanResult | null, selection: JunkSelection): Figure {
+  const items = selectedJunkItems(result, selection);
   return {
     size: items.reduce((sum, item) => sum + item.size, 0),
     count: items.reduce((sum, item) => sum + item.file_count, 0),
@@ -45,16 +46,51 @@ export interface SmartScanFigures {
   selected: number;
 }
 
-export function smartScanFigures(state: SmartScanState): SmartScanFigures {
-  const sections = {
-    junk: junkFigure(state),
-    duplicates: duplicatesFigure(state.duplicatesResult, state.selectedDuplicates),
-    'large-files': largeFilesFigure(state.largeFilesResult, state.selectedLargeFiles),
-  };
-  const found =
-    (state.junkResult?.total_size ?? 0) + (state.duplicatesResult?.total_wasted_space ?? 0) + sections['large-files'].size;
+function figuresOf(
+  sections: SmartScanFigures['sections'],
+  junkFound: number,
+  duplicatesFound: number,
+): SmartScanFigures {
+  const found = junkFound + duplicatesFound + sections['large-files'].size;
   const selected = sections.junk.size + sections.duplicates.size + sections['large-files'].size;
   return { sections, found, selected };
+}
+
+export function smartScanFigures(state: SmartScanState): SmartScanFigures {
+  return figuresOf(
+    {
+      junk: junkFigure(state.junkResult, state),
+      duplicates: duplicatesFigure(state.duplicatesResult, state.selectedDuplicates),
+      'large-files': largeFilesFigure(state.largeFilesResult, state.selectedLargeFiles),
+    },
+    state.junkResult?.total_size ?? 0,
+    state.duplicatesResult?.total_wasted_space ?? 0,
+  );
+}
+
+/**
+ * smartScanFigures for a screen that is drawn again on every progress report:
+ * each section's figure is worked out again only when its answer or its
+ * selection changed, so a summary over 100,000 duplicate groups does not
+ * walk them all for each drawing. One tracker per screen.
+ */
+export function figuresTracker(): (state: SmartScanState) => SmartScanFigures {
+  const junk = rememberLast((result: JunkScanResult | null, categories: string[], items: string[]) =>
+    junkFigure(result, { selectedJunkCategories: categories, selectedJunkItems: items }),
+  );
+  const duplicates = rememberLast(duplicatesFigure);
+  const large = rememberLast(largeFilesFigure);
+  const whole = rememberLast((junkFigure: Figure, duplicatesFigure: Figure, largeFigure: Figure, junkFound: number, duplicatesFound: number) =>
+    figuresOf({ junk: junkFigure, duplicates: duplicatesFigure, 'large-files': largeFigure }, junkFound, duplicatesFound),
+  );
+  return (state) =>
+    whole(
+      junk(state.junkResult, state.selectedJunkCategories, state.selectedJunkItems),
+      duplicates(state.duplicatesResult, state.selectedDuplicates),
+      large(state.largeFilesResult, state.selectedLargeFiles),
+      state.junkResult?.total_size ?? 0,
+      state.duplicatesResult?.total_wasted_space ?? 0,
+    );
 }
 
 /** The totals of a finished run for "scan_completed"; a missing result counts 0. */

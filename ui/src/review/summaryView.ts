@@ -3,7 +3,7 @@
 import { SECTIONS, type SectionName, type SmartScanState, type TaskState } from '../navigation/state';
 import { formatSize, thresholdLabel } from '../services/sizes';
 import type { DeleteResult } from '../types/records';
-import { cleanupPlan, planIsEmpty } from './cleanupPlan';
+import { nothingSelected } from './cleanupPlan';
 import { trashedPaths } from './cleanupOutcome';
 import { smartScanFigures, type SmartScanFigures } from './figures';
 import { canRetryPhase, isSectionScanning, isSectionWaiting } from './navigation';
@@ -114,7 +114,7 @@ export function summaryAction(state: TaskState, figures: SmartScanFigures): Summ
   const reviewed = state.smartScan.reviewedSections;
   if (reviewed.length === 0) return { kind: 'start-review' };
   if (SECTIONS.every((section) => reviewed.includes(section))) {
-    if (planIsEmpty(cleanupPlan(state.smartScan))) return { kind: 'nothing-selected' };
+    if (nothingSelected(state.smartScan)) return { kind: 'nothing-selected' };
     return { kind: 'clean', label: `Clean ${formatSize(figures.selected)}` };
   }
   return { kind: 'continue-review' };
@@ -200,8 +200,8 @@ export function sectionRows(state: TaskState, figures: SmartScanFigures, largeMi
   });
 }
 
-export function summaryView(state: TaskState, largeMinSize: unknown) {
-  const figures = smartScanFigures(state.smartScan);
+/** `figures` may come from a figuresTracker, so drawing again does not work them out again. */
+export function summaryView(state: TaskState, largeMinSize: unknown, figures = smartScanFigures(state.smartScan)) {
   return {
     figures,
     hero: heroView(state, figures),

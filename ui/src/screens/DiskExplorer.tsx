@@ -10,7 +10,7 @@ import { ExplorerList } from '../explorer/ExplorerList';
 import { ChangesBar } from '../explorer/ChangesBar';
 import { comparableScans } from '../explorer/comparableScans';
 import { changesView, rowChange, rowsByChange, type ListOrder } from '../explorer/changes';
-import { levelRows, rowOfTile, type ListRow } from '../explorer/listView';
+import { levelRows, NO_POINTED_ROWS, rowOfTile, tileOfRow, type ListRow, type PointedRows } from '../explorer/listView';
 import { buildCrumbs, levelAfterClick, parentOfPath, type Crumb } from '../explorer/navigation';
 import { buildTreemapInput } from '../explorer/treemapInput';
 import { tileIndex, treemapView } from '../explorer/treemapView';
@@ -214,7 +214,10 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
       current = false;
     };
   }, [compared, result, tasks.selectedVolume]);
+  // The list and the chart follow each other: the tile under the pointer
+  // marks its row, and the row pointed at or focused marks its tile.
   const [hoveredTile, setHoveredTile] = useState<string | null>(null);
+  const [pointedRows, setPointedRows] = useState<PointedRows>(NO_POINTED_ROWS);
 
   const clickNode = (node: NodeInfo) => {
     const selected = tasks.selectedPath;
@@ -342,7 +345,14 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
               role="img"
               aria-label={chartDescription(crumbs[crumbs.length - 1]!.name, formatSize(view.values[0] ?? 0), rows)}
             >
-              {result && <TreemapChart view={view} onTileClick={clickTile} onTileHover={setHoveredTile} />}
+              {result && (
+                <TreemapChart
+                  view={view}
+                  onTileClick={clickTile}
+                  onTileHover={setHoveredTile}
+                  markedId={tileOfRow(view, pointedRows)}
+                />
+              )}
             </div>
             {result && (
               <ExplorerList
@@ -354,6 +364,7 @@ export function DiskExplorer({ tasks, actions, showDebugPanel }: DiskExplorerPro
                 onUp={goUp}
                 changeOf={changesOn ? (row) => rowChange(row, input) : undefined}
                 order={changesOn ? listOrder : 'size'}
+                onPointedRows={setPointedRows}
               />
             )}
           </div>

@@ -83,7 +83,7 @@ export function JunkReview({ tasks, actions }: JunkReviewProps) {
   };
   const cancel = useCallback(() => setConfirming(null), []);
 
-  const figure = junkFigure(scan);
+  const figure = junkFigure(scan.junkResult, scan);
 
   const activeIndex = Math.max(0, categories.findIndex((category) => category.id === active?.id));
   const activateCategory = (id: string) => actions.update((s) => (s.activeJunkCategory === id ? s : { ...s, activeJunkCategory: id }));

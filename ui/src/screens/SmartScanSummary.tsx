@@ -3,6 +3,7 @@ import { useCallback, useState } from 'react';
 import { DRAG_REGION_ATTRIBUTE } from '../widgets/dragRegions';
 import type { TaskState } from '../navigation/state';
 import { confirmationLines } from '../review/cleanupOutcome';
+import { figuresTracker } from '../review/figures';
 import type { ProgressView } from '../review/scanProgress';
 import { summaryView, type Hero, type SectionRow, type SummaryAction, type UndoView } from '../review/summaryView';
 import { createLogger } from '../services/logger';
@@ -26,7 +27,9 @@ const log = createLogger('ScanEverything');
 
 export function SmartScanSummary({ tasks, actions, settings }: SmartScanSummaryProps) {
   useFirstDisplay(() => log.info('Smart Scan results page viewed'));
-  const view = summaryView(tasks, settings.largeFiles.minSize);
+  // Drawn again on every progress report: the figures follow the answers and selections only.
+  const [figuresOf] = useState(figuresTracker);
+  const view = summaryView(tasks, settings.largeFiles.minSize, figuresOf(tasks.smartScan));
 
   return (
     <div className="screen summary-screen">
