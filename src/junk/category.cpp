@@ -34,7 +34,7 @@ void ItemTotals::add(const JunkItem& item) {
         if (linked_.insert(file.id).second) continue;
         // Counted by an earlier item; never below zero, even on a saturated sum.
         size -= std::min(size, file.bytes);
-        files -= std::min<uint64_t>(files, 1);
+        if (files > 0) --files;
     }
 }
 
