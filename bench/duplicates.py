@@ -21,7 +21,7 @@ size per file it holds. --million scans the tree million_files.py keeps
 home, for the store's figures only.
 
 Usage: bench/duplicates.py [--files N] [--runs N] [--cold-runs N] [--compare BINARY] [--regenerate]
-                           [--million] [--store-only]
+                           [--million] [--store-only] [--no-peers]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
 import argparse
@@ -125,7 +125,7 @@ def tools(home, roots, cwd, compare):
     return found
 
 
-def store_tools(home, roots, cwd, args):
+def store_tools(home, roots, cwd, args, peers=True):
     """(label, argv, env, cwd) of the fingerprint-store runs, the second scan first (the ratios' base)."""
     scan = R.pelmora_argv("scan_duplicate_files", args)
     kept, empty = os.path.join(cwd, "kept-cache"), os.path.join(cwd, "empty-cache")
@@ -137,14 +137,14 @@ def store_tools(home, roots, cwd, args):
         ("pelmora, no store", R.pelmora_argv("scan_duplicate_files", dict(args, rememberFingerprints=False)),
          R.home_env(home), None),
     ]
-    if R.have("jdupes"):
+    if peers and R.have("jdupes"):
         found.append(("jdupes -r", ["jdupes", "-r", "-q", *roots], None, None))
     return found
 
 
 def measure_store(home, roots, args, what, opts):
     with tempfile.TemporaryDirectory() as cwd:
-        timed = store_tools(home, roots, cwd, args)
+        timed = store_tools(home, roots, cwd, args, not opts.no_peers)
         env = timed[0][2]
         first = json.loads(subprocess.run(timed[0][1], env=env, check=True, stdout=subprocess.PIPE).stdout)
         second = json.loads(subprocess.run(timed[0][1], env=env, check=True, stdout=subprocess.PIPE).stdout)
@@ -194,6 +194,9 @@ def main():
     parser.add_argument("--regenerate", action="store_true")
     parser.add_argument("--million", action="store_true", help="the store's figures on million_files.py's tree")
     parser.add_argument("--store-only", action="store_true", help="only the fingerprint store's figures")
+    parser.add_argument("--no-peers", action="store_true",
+                        help="the store's figures without jdupes (a warm jdupes run on the million-file tree "
+                             "takes over 8 minutes)")
     opts = parser.parse_args()
     if opts.million:
         tree = R.bench_dir("million-1000000")
