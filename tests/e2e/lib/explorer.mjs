@@ -1,4 +1,4 @@
-// Helpers of the disk explorer specs: a gate that holds the real explorer
+// Helpers of the disk explorer flows: a gate that holds the real explorer
 // scan's answer until the test lets it through, fake file-manager tools, and
 // the treemap as the page shows it.
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -8,7 +8,7 @@ import { waitFor } from './harness.mjs';
 /**
  * Every `scan_disk_for_explorer` call still runs on the native side (and
  * sends its progress events), but its answer reaches the page only when
- * `release()` is called, so a spec can look at the loading page, cancel, or
+ * `release()` is called, so a flow can look at the loading page, cancel, or
  * open the settings while a scan is outstanding.
  */
 export async function holdScans(page) {

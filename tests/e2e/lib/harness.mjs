@@ -1,9 +1,9 @@
-// Shared helpers of the end-to-end specs: a fixture home, `pelmora serve`
+// Shared helpers of the end-to-end flows: a fixture home, `pelmora serve`
 // started on it, Debian's Chromium driven by playwright-core, plain HTTP
 // requests, and the native log of the fixture home.
 //
 // Every helper that starts something registers its own clean-up with the
-// node:test context it is given, so a spec never leaks a server or a browser.
+// node:test context it is given, so a flow never leaks a server or a browser.
 import { spawn } from 'node:child_process';
 import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
@@ -12,7 +12,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const BINARY = process.env.PELMORA_BINARY;
-if (!BINARY) throw new Error('PELMORA_BINARY is not set: run the specs through tests/e2e/run');
+if (!BINARY) throw new Error('PELMORA_BINARY is not set: run the flows through tests/e2e/run');
 
 const CHROMIUM = process.env.PELMORA_CHROMIUM ?? '/usr/bin/chromium';
 
@@ -121,7 +121,7 @@ export async function launchBrowser(t) {
 }
 
 /**
- * The whole set-up most specs want: a server on a fixture home and a page
+ * The whole set-up most flows want: a server on a fixture home and a page
  * with the interface loaded. `storage` entries are put into local storage
  * before the interface's own scripts run on the first load only (for
  * example { pelmora_eula_accepted: 'true' }).

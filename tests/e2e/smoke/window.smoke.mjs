@@ -18,7 +18,7 @@ const xdotool = async (...args) => (await run('xdotool', args)).stdout.trim();
  * Puts entries into the window's local storage before it starts: WebKit keeps
  * the interface's origin (pelmora://app) in one SQLite file of the data
  * folder, values as UTF-16LE. This spares the smoke test the first-run
- * screens, which the browser specs cover.
+ * screens, which the browser flows cover.
  */
 async function seedLocalStorage(home, entries) {
   const dir = path.join(home, '.local/share/pelmora/localstorage');
