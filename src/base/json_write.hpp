@@ -35,7 +35,18 @@ inline std::string json_text(const Json& value, bool ensure_ascii = false) {
         out += '}';
         return out;
     }
-    if (!value.is_array() || value.size() < kParallelJsonItems) return plain(value);
+    if (!value.is_array()) return plain(value);
+    if (value.size() < kParallelJsonItems) {
+        // A short list may still hold long ones: a few duplicate groups of
+        // thousands of copies each.
+        std::string out = "[";
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ',';
+            out += json_text(value[i], ensure_ascii);
+        }
+        out += ']';
+        return out;
+    }
     std::vector<std::string> parts(value.size());
     tbb::parallel_for(size_t{0}, parts.size(), [&](size_t i) { parts[i] = plain(value[i]); });
     size_t length = parts.size() + 1;

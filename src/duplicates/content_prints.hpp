@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "duplicates/content_reader.hpp"
 #include "duplicates/fast_hash.hpp"
@@ -20,9 +21,11 @@ struct ContentPrint {
 };
 
 struct PrintLedger {
-    // The print of a file as the walk saw it, when one is known. Asked once
-    // per distinct file of a shared size, before any reading, on one thread.
-    std::function<std::optional<ContentPrint>(const Candidate&)> look_up;
+    // Calls `known(i, print)` for each of `files` whose print, as the walk
+    // saw the file, is known. Asked once, for every distinct file of a
+    // shared size together, before any reading.
+    using Known = std::function<void(size_t, ContentPrint)>;
+    std::function<void(std::span<const Candidate* const> files, const Known& known)> look_up;
     // What was read of a file, as it was when opened (before any of its
     // content). Told after all reading, on one thread.
     std::function<void(const FileFacts&, const ContentPrint&)> learn;

@@ -86,12 +86,16 @@ std::vector<Candidate> find_candidates(const std::vector<std::string>& roots, bo
                                     .inode = e.stat->ino,
                                     .mtime_ns = e.stat->mtime_ns,
                                     .ctime_ns = e.stat->ctime_ns,
+                                    .atime = e.stat->atime,
+                                    .btime = e.stat->btime,
                                     .is_link = e.type == platform::EntryType::Symlink,
                                     .under_link = root_is_link};
                 }
                 return hit;
             },
-            large_files::FileLinks::Listed, control.cancel, control.unreadable, control.rules);
+            large_files::FileLinks::Listed, control.cancel, control.unreadable, control.rules,
+            // Birth times too: a file settled from the fingerprint store is never looked at again.
+            platform::StatDetail::WithBirth);
         if (all.empty()) {
             all = std::move(found);
         } else {
@@ -124,7 +128,7 @@ DuplicateGroup group_of(const IdenticalSet& set, const std::vector<Candidate>& c
         file.size_formatted = group.size_formatted;
         file.created_timestamp = large_files::epoch_seconds(m->facts.btime);
         file.created = large_files::date_text(file.created_timestamp);
-        file.icon = large_files::get_file_icon(path);
+        file.icon = large_files::get_file_icon(path, large_files::PathIs::File);
         group.files.push_back(std::move(file));
     }
     group.file_count = group.files.size();

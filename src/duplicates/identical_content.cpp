@@ -152,14 +152,17 @@ private:
     // The prints the ledger knows, by the candidate a file is read from;
     // filled before the reading starts, only read afterwards.
     void look_up(const std::vector<SizeRun>& runs) {
+        std::vector<size_t> asked;
         for (const SizeRun& run : runs) {
             std::vector<Unit> units = units_of(run);
             if (units.size() < 2) continue;
-            for (const Unit& unit : units) {
-                if (auto print = ledger_->look_up(candidates_[unit.read_from]))
-                    known_.emplace(unit.read_from, std::move(*print));
-            }
+            for (const Unit& unit : units) asked.push_back(unit.read_from);
         }
+        std::vector<const Candidate*> files;
+        files.reserve(asked.size());
+        for (size_t c : asked) files.push_back(&candidates_[c]);
+        known_.reserve(asked.size());
+        ledger_->look_up(files, [&](size_t i, ContentPrint print) { known_.emplace(asked[i], std::move(print)); });
     }
 
     // The digests of files read whole that matched no other, for the store
@@ -374,7 +377,7 @@ private:
             for (Unit* unit : units) {
                 const bool compared = stands_for.contains(unit);
                 if (compared && into != joined.end()) continue;  // already a member
-                if (!compared && !unit_as_walked(*unit)) continue;
+                if (!compared) settle_as_walked(*unit);
                 set->set.members.push_back({.candidate = unit->shown, .facts = unit->facts});
             }
             std::ranges::sort(set->set.members, {}, &IdenticalMember::candidate);
@@ -396,9 +399,11 @@ private:
         for (const Found& found : sets) {
             for (const IdenticalMember& member : found.set.members) in_sets.push_back(member.candidate);
         }
+        // Sorted: a size may hold many thousands of copies of one content.
+        std::ranges::sort(in_sets);
         std::vector<Loner> loners;
         for (const Unit* unit : compared) {
-            if (stands_for.contains(unit) || std::ranges::find(in_sets, unit->shown) != in_sets.end()) continue;
+            if (stands_for.contains(unit) || std::ranges::binary_search(in_sets, unit->shown)) continue;
             loners.push_back({.shown = unit->shown, .facts = unit->facts});
         }
         std::lock_guard lock(readings_mu_);
@@ -422,17 +427,12 @@ private:
         return true;
     }
 
-    // A unit known from its print and never opened: its facts, when the
-    // path still names the file the walk saw, unchanged since.
-    bool unit_as_walked(Unit& unit) {
-        if (unit.opened) return true;
-        const Candidate& file = candidates_[unit.read_from];
-        auto now = platform::stat_path(file.path, file.is_link, platform::StatDetail::WithBirth);
-        if (!now || now->dev != file.device || now->ino != file.inode || now->size != file.size ||
-            now->ctime_ns != file.ctime_ns || now->mtime_ns != file.mtime_ns)
-            return false;
-        unit.facts = *now;
-        return true;
+    // A unit known from its print and never opened is the file as the walk
+    // saw it: the print was stored for exactly that state, so the walk's
+    // facts are its facts (no second look at a path per file, which on a
+    // large tree cost as much as the walk).
+    void settle_as_walked(Unit& unit) const {
+        if (!unit.opened) unit.facts = walked_facts(candidates_[unit.read_from]);
     }
 
     // What this size's reading taught, for the ledger once the digests are known.

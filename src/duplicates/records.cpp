@@ -28,7 +28,7 @@ void to_json(Json& j, const DuplicateGroup& g) {
     j["file_count"] = g.file_count;
     j["wasted_space"] = g.wasted_space;
     j["wasted_space_formatted"] = g.wasted_space_formatted;
-    j["files"] = g.files;
+    j["files"] = json_array_of(g.files);
     j["preview_name"] = g.preview_name;
 }
 

@@ -45,11 +45,8 @@ StoredPrints::StoredPrints(const FingerprintUse& use) : use_(use), started_ns_(n
         return;
     }
     store_.emplace(std::move(*opened));
-    ledger_.look_up = [this](const Candidate& file) -> std::optional<ContentPrint> {
-        if (file.inode == 0) return std::nullopt;
-        auto found = store_->find(key_of(file.device, file.inode, file.size, file.mtime_ns, file.ctime_ns));
-        if (!found) return std::nullopt;
-        return print_of(*found);
+    ledger_.look_up = [this](std::span<const Candidate* const> files, const PrintLedger::Known& known) {
+        look_up(files, known);
     };
     ledger_.learn = [this](const FileFacts& facts, const ContentPrint& print) {
         if (facts.ino == 0 || facts.ctime_ns > started_ns_ - use_.settled.count()) return;
@@ -57,6 +54,30 @@ StoredPrints::StoredPrints(const FingerprintUse& use) : use_(use), started_ns_(n
         if (print.digest) std::memcpy(row.sha256.emplace().data(), print.digest->data(), 32);
         learnt_.emplace_back(key_of(facts.dev, facts.ino, facts.size, facts.mtime_ns, facts.ctime_ns), row);
     };
+}
+
+void StoredPrints::look_up(std::span<const Candidate* const> files, const PrintLedger::Known& known) {
+    // One volume at a time: the store reads each volume's files in inode order.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i]->inode != 0) order.push_back(i);
+    }
+    std::ranges::sort(order, {}, [&](size_t i) { return files[i]->device; });
+    std::vector<store::FileState> states;
+    for (size_t begin = 0; begin < order.size();) {
+        const uint64_t device = files[order[begin]]->device;
+        size_t end = begin;
+        states.clear();
+        for (; end < order.size() && files[order[end]]->device == device; ++end) {
+            const Candidate& file = *files[order[end]];
+            states.push_back({.inode = file.inode, .size = file.size, .mtime_ns = file.mtime_ns,
+                              .ctime_ns = file.ctime_ns});
+        }
+        store_->find_all(volume(device), states, [&](size_t s, const store::Fingerprint& stored) {
+            known(order[begin + s], print_of(stored));
+        });
+        begin = end;
+    }
 }
 
 const std::string& StoredPrints::volume(uint64_t device) {

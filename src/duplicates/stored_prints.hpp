@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -51,6 +52,7 @@ public:
     uint64_t files_from_store() const { return ledger_.files_from_store; }
 
 private:
+    void look_up(std::span<const Candidate* const> files, const PrintLedger::Known& known);
     const std::string& volume(uint64_t device);
     store::FingerprintKey key_of(uint64_t device, uint64_t inode, uint64_t size, int64_t mtime_ns,
                                  int64_t ctime_ns);

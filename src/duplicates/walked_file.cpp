@@ -23,6 +23,22 @@ std::optional<Opened> open_as_walked(const Candidate& walked) {
     return Opened{std::move(in), *facts};
 }
 
+FileFacts walked_facts(const Candidate& walked) {
+    constexpr int64_t kNs = 1'000'000'000;
+    FileFacts facts;
+    facts.type = platform::EntryType::Regular;
+    facts.size = walked.size;
+    facts.dev = walked.device;
+    facts.ino = walked.inode;
+    facts.mtime_ns = walked.mtime_ns;
+    facts.ctime_ns = walked.ctime_ns;
+    // Whole seconds, rounded down as the system gives them.
+    facts.mtime = walked.mtime_ns / kNs - (walked.mtime_ns % kNs < 0 ? 1 : 0);
+    facts.atime = walked.atime;
+    facts.btime = walked.btime;
+    return facts;
+}
+
 std::optional<ContentFile> open_unchanged(const Candidate& walked, const FileFacts& before) {
     auto opened = open_as_walked(walked);
     if (!opened || opened->facts.mtime != before.mtime) return std::nullopt;

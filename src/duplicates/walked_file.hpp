@@ -16,9 +16,16 @@ struct Candidate {
     uint64_t inode = 0;       // 0 when unknown: the path then shares no reading with another
     int64_t mtime_ns = 0;     // as the walk saw them: what a stored print must match
     int64_t ctime_ns = 0;
+    // Seconds since 1970, as the walk saw them: the facts of a file settled
+    // from its stored print, which is never opened.
+    std::optional<int64_t> atime{};
+    std::optional<int64_t> btime{};
     bool is_link = false;     // the walked entry was a symbolic link to the file
     bool under_link = false;  // a folder on the way was reached through a symbolic link
 };
+
+// The facts of `walked` as the walk saw them.
+FileFacts walked_facts(const Candidate& walked);
 
 // A file opened again as the walk saw it, with what it was like before reading.
 struct Opened {

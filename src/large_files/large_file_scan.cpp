@@ -116,7 +116,7 @@ LargeFile record_of(Found&& found) {
     file.last_accessed = date_text_or_unknown(found.accessed);
     file.last_modified = date_text_or_unknown(found.modified);
     file.file_type = file_type(path, false);
-    file.icon = get_file_icon(path);
+    file.icon = get_file_icon(path, PathIs::File);
     return file;
 }
 

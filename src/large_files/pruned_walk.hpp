@@ -27,11 +27,13 @@ enum class FileLinks : uint8_t { Listed, LeftOut };
 // root, as an entry of depth 0. Both may run on several threads at once. A
 // cancelled `cancel` ends the walk early with what was found so far; folders
 // that could not be read are counted in `unreadable` when given; what the
-// user's `rules` exclude is left out like a pruned entry.
+// user's `rules` exclude is left out like a pruned entry. `detail` is what
+// `pick` finds in each entry's metadata.
 template <class T, class Pruned, class Pick>
 std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pruned, const Pick& pick,
                              FileLinks links = FileLinks::Listed, const CancelToken* cancel = nullptr,
-                             UnreadableFolders* unreadable = nullptr, const UserRules* rules = nullptr) {
+                             UnreadableFolders* unreadable = nullptr, const UserRules* rules = nullptr,
+                             platform::StatDetail detail = platform::StatDetail::Basic) {
     using platform::EntryType;
     using platform::WalkEntry;
     std::string_view root_path = root.native();
@@ -67,7 +69,7 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     const bool with_links = links == FileLinks::Listed;
     platform::WalkOptions options;
     options.follow_links = with_links;
-    options.file_stat = platform::StatDetail::Basic;
+    options.file_stat = detail;
     options.cancel = cancel;
     options.unreadable = unreadable;
     options.leave_out = rules;

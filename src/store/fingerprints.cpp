@@ -73,39 +73,57 @@ std::optional<int64_t> FingerprintStore::volume_id(const std::string& identity, 
 }
 
 std::optional<Fingerprint> FingerprintStore::find(const FingerprintKey& key) {
-    if (db_.damaged() || busy_) return std::nullopt;
-    auto volume = volume_id(key.volume, false);
-    if (!volume) return std::nullopt;
-    // Prepared once per store: a scan asks once per file of a shared size.
+    const FileState file{.inode = key.inode, .size = key.size, .mtime_ns = key.mtime_ns, .ctime_ns = key.ctime_ns};
+    std::optional<Fingerprint> found;
+    find_all(key.volume, std::span(&file, 1), [&](size_t, const Fingerprint& print) { found = print; });
+    return found;
+}
+
+void FingerprintStore::find_all(const std::string& volume_identity, std::span<const FileState> files,
+                                const std::function<void(size_t, const Fingerprint&)>& found) {
+    if (db_.damaged() || busy_ || files.empty()) return;
+    auto volume = volume_id(volume_identity, false);
+    if (!volume) return;
+    // Prepared once per store: a scan may ask for several volumes.
     if (!lookup_) {
         lookup_ = std::make_unique<Statement>(db_.handle(),
                                               "SELECT size, mtime_ns, ctime_ns, ends, sha256, seen FROM fingerprints "
                                               "WHERE volume = ?1 AND inode = ?2");
     }
     Statement& read = *lookup_;
-    if (!read.ok()) return std::nullopt;
-    read.bind(1, *volume);
-    read.bind(2, as_int(key.inode));
-    const int rc = read.step();
-    std::optional<Fingerprint> found;
-    if (rc == SQLITE_ROW && read.integer(0) == as_int(key.size) && read.integer(1) == key.mtime_ns &&
-        read.integer(2) == key.ctime_ns) {
-        auto ends = read.blob(3);
-        auto sha = read.blob(4);
-        if (ends.size() == 32 && (sha.empty() || sha.size() == 32)) {
-            Fingerprint print;
-            std::ranges::copy(ends, print.ends.begin());
-            if (!sha.empty()) std::ranges::copy(sha, print.sha256.emplace().begin());
-            found_.push_back({{*volume, key.inode}, read.integer(5)});
-            found = print;
+    if (!read.ok()) return;
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::sort(order, {}, [&](size_t i) { return files[i].inode; });
+    // Without it every lookup would be a transaction of its own. Should it
+    // fail, each lookup still reads on its own.
+    const bool batched = execute(db_.handle(), "BEGIN") == SQLITE_OK;
+    for (size_t i : order) {
+        const FileState& file = files[i];
+        read.bind(1, *volume);
+        read.bind(2, as_int(file.inode));
+        const int rc = read.step();
+        if (rc == SQLITE_ROW && read.integer(0) == as_int(file.size) && read.integer(1) == file.mtime_ns &&
+            read.integer(2) == file.ctime_ns) {
+            auto ends = read.blob(3);
+            auto sha = read.blob(4);
+            if (ends.size() == 32 && (sha.empty() || sha.size() == 32)) {
+                Fingerprint print;
+                std::ranges::copy(ends, print.ends.begin());
+                if (!sha.empty()) std::ranges::copy(sha, print.sha256.emplace().begin());
+                found_.push_back({{*volume, file.inode}, read.integer(5)});
+                found(i, print);
+            }
+        } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            db_.report(rc);
+            // Each lookup would wait its whole busy time again: one wait per scan is all it gets.
+            busy_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+            read.reset();
+            if (busy_ || db_.damaged()) break;
         }
-    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        db_.report(rc);
-        // Each lookup would wait its whole busy time again: one wait per scan is all it gets.
-        busy_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        read.reset();
     }
-    read.reset();
-    return found;
+    if (batched) execute(db_.handle(), "COMMIT");
 }
 
 bool FingerprintStore::remember(std::span<const std::pair<FingerprintKey, Fingerprint>> rows, int64_t day) {

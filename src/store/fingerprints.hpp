@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +50,14 @@ struct FingerprintKey {
 
 using Sha256Bytes = std::array<uint8_t, 32>;
 
+// A file of one volume as a walk saw it: what else a stored row must match.
+struct FileState {
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;
+};
+
 struct Fingerprint {
     std::array<uint8_t, 32> ends{};  // fast hash of the first block, then of the last
     std::optional<Sha256Bytes> sha256;
@@ -74,6 +83,12 @@ public:
 
     // The fingerprint stored for the file, when every key matches.
     std::optional<Fingerprint> find(const FingerprintKey& key);
+    // Calls `found(i, print)` for each of `files` (of the volume `volume`)
+    // whose stored row matches every key. One read transaction for all, in
+    // inode order: a scan's many questions take the lock once and read each
+    // page of the table once, and the store is never read into memory.
+    void find_all(const std::string& volume, std::span<const FileState> files,
+                  const std::function<void(size_t, const Fingerprint&)>& found);
     // Writes `rows` (new or replacing), and marks the rows found since
     // opening as seen `day`, in one transaction: on any failure (another
     // process writing longer than the wait, a full disk) none of it is

@@ -21,6 +21,8 @@ TEST(FileIcon, CacheKeys) {
     EXPECT_EQ(icon_cache_key(dir / "Folder"), "_dir");
     EXPECT_EQ(icon_cache_key(dir / "plain"), "_file");
     EXPECT_EQ(icon_cache_key(dir / "missing"), "_file");
+    // A path the caller knows to be a file is not looked up, whatever the disk holds.
+    EXPECT_EQ(icon_cache_key(dir / "Folder", PathIs::File), "_file");
     EXPECT_EQ(icon_cache_key("/Applications/Editor.APP"), "/Applications/Editor.APP");
 }
 
