@@ -15,13 +15,16 @@ beside this one in the same run (its groups are checked against jdupes too).
 
 Then the fingerprint store: a second scan of the unchanged tree (the store
 filled by a scan before) against the first scan (an empty store before each
-run), the scan without the store and jdupes, warm and cold; and the store's
-size per file it holds. --million scans the tree million_files.py keeps
+run), the scan without the store, the walk alone (the same scan with a
+minimum size no file reaches: the floor of any scan of the tree) and jdupes,
+warm and cold; and the store's size per file it holds. --media generates a
+home of media-sized files instead, where reading rather than walking is what
+a scan costs. --million scans the tree million_files.py keeps
 (its many small files hold few distinct contents) instead of the generated
 home, for the store's figures only.
 
 Usage: bench/duplicates.py [--files N] [--runs N] [--cold-runs N] [--compare BINARY] [--regenerate]
-                           [--million] [--store-only] [--no-peers]
+                           [--million] [--media] [--store-only] [--no-peers]
 Environment: PELMORA_BINARY (default build/pelmora), BENCH_DIR (default /tmp/pelmora-bench).
 """
 import argparse
@@ -48,7 +51,12 @@ def file_size(rng):
     return int(2 ** rng.uniform(20, 23))           # 1 MiB .. 8 MiB
 
 
-def generate(home, files, seed=7):
+def media_size(rng):
+    """Photos, songs and clips: 1 MiB .. 16 MiB."""
+    return int(2 ** rng.uniform(20, 24))
+
+
+def generate(home, files, seed=7, sizes=file_size):
     rng = random.Random(seed)
     folders = []
     for root in ROOTS:
@@ -68,7 +76,7 @@ def generate(home, files, seed=7):
 
     while count < files:
         kind = rng.random()
-        size = file_size(rng)
+        size = sizes(rng)
         if kind < 0.60:                                   # unique
             put(os.urandom(size))
         elif kind < 0.75:                                 # same size, other content
@@ -136,10 +144,19 @@ def store_tools(home, roots, cwd, args, peers=True):
          dict(R.home_env(home), XDG_CACHE_HOME=empty, PELMORA_EMPTY_CACHE=empty), None),
         ("pelmora, no store", R.pelmora_argv("scan_duplicate_files", dict(args, rememberFingerprints=False)),
          R.home_env(home), None),
+        # The floor of any scan of the tree: the same walk (every file looked at), no file large enough to read.
+        ("pelmora, walk only (floor)",
+         R.pelmora_argv("scan_duplicate_files", dict(args, rememberFingerprints=False, **floor_size(args))),
+         R.home_env(home), None),
     ]
     if peers and R.have("jdupes"):
         found.append(("jdupes -r", ["jdupes", "-r", "-q", *roots], None, None))
     return found
+
+
+def floor_size(args):
+    """A minimum size no file reaches, in the unit `args` gives one."""
+    return {"minSizeKb": 1 << 40} if "minSizeKb" in args else {"minSizeBytes": 1 << 50}
 
 
 def measure_store(home, roots, args, what, opts):
@@ -187,13 +204,16 @@ def cross_check(home, roots, binary, label):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--files", type=int, default=24000)
+    parser.add_argument("--files", type=int)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cold-runs", type=int, default=3)
     parser.add_argument("--compare", help="another Pelmora binary timed in the same run")
     parser.add_argument("--regenerate", action="store_true")
     parser.add_argument("--million", action="store_true", help="the store's figures on million_files.py's tree")
     parser.add_argument("--store-only", action="store_true", help="only the fingerprint store's figures")
+    parser.add_argument("--media", action="store_true",
+                        help="a home of media-sized files (1 to 16 MiB; --files defaults to 600, about 3 GB) "
+                             "instead of small documents: where reading, not walking, is the cost")
     parser.add_argument("--no-peers", action="store_true",
                         help="the store's figures without jdupes (a warm jdupes run on the million-file tree "
                              "takes over 8 minutes)")
@@ -206,7 +226,13 @@ def main():
         measure_store(tree, [str(tree)], {"roots": [str(tree)], "minSizeBytes": 1},
                       "million-file tree", opts)
         return
-    home = R.tree(f"duplicates-{opts.files}", opts.files, opts.regenerate, generate)
+    if opts.media:
+        opts.files = opts.files or 600
+        home = R.tree(f"duplicates-media-{opts.files}", opts.files, opts.regenerate,
+                      lambda path, files: generate(path, files, sizes=media_size))
+    else:
+        opts.files = opts.files or 24000
+        home = R.tree(f"duplicates-{opts.files}", opts.files, opts.regenerate, generate)
     roots = [str(home / r) for r in ROOTS if (home / r).exists()]
     total = sum(os.path.getsize(os.path.join(d, f)) for r in roots for d, _, fs in os.walk(r) for f in fs)
     nfiles = sum(len(fs) for r in roots for _, _, fs in os.walk(r))
