@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <map>
+
 #include "platform/volume_identity.hpp"
 #include "support/fixtures.hpp"
 
@@ -58,6 +60,28 @@ TEST(FingerprintStore, ARowAnswersOnlyWhenEveryKeyMatches) {
         change.apply(changed);
         EXPECT_FALSE(store->find(changed)) << change.what;
     }
+}
+
+TEST(FingerprintStore, ManyFilesAskedAtOnceAnswerUnderTheirOwnPlaces) {
+    TempDir tmp;
+    auto store = FingerprintStore::open(tmp / "fp.sqlite");
+    ASSERT_TRUE(store);
+    const std::pair<FingerprintKey, Fingerprint> rows[] = {
+        {key("uuid:A", 30), print(3, true)}, {key("uuid:A", 10), print(1, false)}, {key("uuid:A", 20), print(2, true)}};
+    ASSERT_TRUE(store->remember(rows, 100));
+    auto state = [](uint64_t inode) {
+        const FingerprintKey k = key("uuid:A", inode);
+        return FileState{.inode = k.inode, .size = k.size, .mtime_ns = k.mtime_ns, .ctime_ns = k.ctime_ns};
+    };
+    // Asked out of inode order, with a file never stored and one changed since.
+    FileState changed = state(10);
+    changed.ctime_ns += 1;
+    const FileState asked[] = {state(30), state(99), changed, state(20)};
+    std::map<size_t, uint8_t> answered;
+    store->find_all("uuid:A", asked, [&](size_t i, const Fingerprint& found) { answered[i] = found.ends[0]; });
+    EXPECT_EQ(answered, (std::map<size_t, uint8_t>{{0, 3}, {3, 2}}));
+    // Another volume's name finds none of them.
+    store->find_all("uuid:B", asked, [&](size_t i, const Fingerprint&) { ADD_FAILURE() << i; });
 }
 
 TEST(FingerprintStore, AFileSystemRemountedUnderAnotherNumberIsKnownByItsUuid) {
