@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/reply.hpp"
@@ -63,14 +64,23 @@ inline std::string json_text(const Json& value, bool ensure_ascii = false) {
 }
 
 // A JSON array of `items`, converted on several threads when there are many.
-template <class T>
-Json json_array_of(const std::vector<T>& items) {
-    if (items.size() < kParallelJsonItems) return Json(items);
-    std::vector<Json> converted(items.size());
-    tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) { converted[i] = Json(items[i]); });
+// Given the items to keep, they are moved into the JSON instead of copied.
+template <class Items>
+Json json_array_of(Items&& items) {
+    using Item = typename std::remove_cvref_t<Items>::value_type;
+    constexpr bool kMove = !std::is_lvalue_reference_v<Items>;
+    auto convert = [&items](size_t i) {
+        if constexpr (kMove) return Json(std::move(items[i]));
+        else return Json(static_cast<const Item&>(items[i]));
+    };
     Json array = Json::array();
     auto& elements = array.get_ref<Json::array_t&>();
-    elements = std::move(converted);
+    elements.resize(items.size());
+    if (items.size() < kParallelJsonItems) {
+        for (size_t i = 0; i < items.size(); ++i) elements[i] = convert(i);
+    } else {
+        tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) { elements[i] = convert(i); });
+    }
     return array;
 }
 

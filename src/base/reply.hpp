@@ -30,4 +30,12 @@ Reply to_reply(const Result<T>& result) {
     return Json(*result);
 }
 
+// As above for a result that is dropped afterwards: a record with a to_json
+// for values about to go gives its text up instead of copying it.
+template <class T>
+Reply to_reply(Result<T>&& result) {
+    if (!result) return fail(std::move(result.error()));
+    return Json(std::move(*result));
+}
+
 }  // namespace pelmora

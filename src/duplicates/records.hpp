@@ -45,7 +45,10 @@ struct DuplicateScanResult {
 };
 
 void to_json(Json& j, const DuplicateFile& f);
+void to_json(Json& j, DuplicateFile&& f);
 void to_json(Json& j, const DuplicateGroup& g);
+void to_json(Json& j, DuplicateGroup&& g);
 void to_json(Json& j, const DuplicateScanResult& r);
+void to_json(Json& j, DuplicateScanResult&& r);
 
 }  // namespace pelmora::duplicates

@@ -59,7 +59,11 @@ TEST(JsonWrite, ArrayOfRecordsEqualsTheOneByOneConversion) {
         SCOPED_TRACE(n);
         std::vector<Item> items;
         for (size_t i = 0; i < n; ++i) items.push_back({"item " + std::to_string(i), i * 7});
-        EXPECT_EQ(json_array_of(items), Json(items));
+        const Json expected(items);
+        EXPECT_EQ(json_array_of(items), expected);
+        EXPECT_EQ(items.size(), n) << "converting a kept list leaves it whole";
+        // Handed over, the items are moved in: the same JSON all the same.
+        EXPECT_EQ(json_array_of(std::move(items)), expected);
     }
 }
 
