@@ -6,6 +6,7 @@
 // Json::dump gives.
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -82,6 +83,27 @@ Json json_array_of(Items&& items) {
         tbb::parallel_for(size_t{0}, items.size(), [&](size_t i) { elements[i] = convert(i); });
     }
     return array;
+}
+
+// Sets `object[key]` (a null value becomes an object). An ordered object keeps
+// its members in a vector whose keys are const, so growing it the usual way
+// copies every member with all it holds: adding a field to a scan's answer
+// copied the whole answer, and a field on each record of a folder tree copied
+// every subtree once per level. This grows the vector by moving the values.
+inline Json& set_member(Json& object, const std::string& key, Json value) {
+    if (object.is_null()) object = Json::object();
+    auto& members = object.get_ref<Json::object_t&>();
+    if (auto found = members.find(key); found != members.end()) {
+        found->second = std::move(value);
+        return found->second;
+    }
+    if (members.size() == members.capacity()) {
+        Json::object_t grown;
+        grown.reserve(std::max<size_t>(4, 2 * members.size()));
+        for (auto& [name, member] : members) grown.emplace(name, std::move(member));
+        members.swap(grown);
+    }
+    return members.emplace(key, std::move(value)).first->second;
 }
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 #include "disk_explorer/records.hpp"
 
+#include "base/json_write.hpp"
 #include "overview/unreadable_fields.hpp"
 
 namespace pelmora::disk_explorer {
@@ -15,9 +16,10 @@ void to_json(Json& j, const DiskVolume& v) {
 void to_json(Json& j, const TreemapNode& n) {
     j = Json{
         {"name", n.name},     {"path", n.path},   {"size", n.size},      {"size_formatted", n.size_formatted},
-        {"is_dir", n.is_dir}, {"color", n.color}, {"children", nullptr}, {"excluded", n.excluded}};
+        {"is_dir", n.is_dir}, {"color", n.color}, {"children", nullptr}, {"excluded", n.excluded},
+        {"previous_size", n.previous_size ? Json(*n.previous_size) : Json(nullptr)}};
+    // Set in place: a member added after the children would copy them all again.
     if (n.children) j["children"] = *n.children;
-    j["previous_size"] = n.previous_size ? Json(*n.previous_size) : Json(nullptr);
 }
 
 void to_json(Json& j, const ExplorerResult& r) {
@@ -26,8 +28,9 @@ void to_json(Json& j, const ExplorerResult& r) {
              {"total_files", r.total_files},
              {"total_folders", r.total_folders}};
     overview::add_unreadable_fields(j, r.unreadable);
-    j["root"]["previous_scan_time"] = r.previous_scan_time ? Json(*r.previous_scan_time) : Json(nullptr);
-    j["root"]["scan_settings"] = r.scan_settings ? Json(*r.scan_settings) : Json(nullptr);
+    Json& root = j["root"];
+    set_member(root, "previous_scan_time", r.previous_scan_time ? Json(*r.previous_scan_time) : Json(nullptr));
+    set_member(root, "scan_settings", r.scan_settings ? Json(*r.scan_settings) : Json(nullptr));
 }
 
 void to_json(Json& j, const ScanProgress& p) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "base/json_write.hpp"
+
 namespace pelmora::history {
 namespace {
 
@@ -83,14 +85,14 @@ void compare_usage_answer(Json& answer, const std::string& target, const History
     std::optional<EarlierScan> earlier =
         compare_and_remember(request_for(kUsageSource, target, choice), summary, files);
     each_usage_record(answer, [&](Json& record) {
-        record["previous_size"] = nullptr;
+        set_member(record, "previous_size", nullptr);
         if (!earlier) return;
         auto path = record.find("path");
         if (path == record.end() || !path->is_string()) return;
         if (auto found = earlier->sizes.find(path->get<std::string>()); found != earlier->sizes.end())
-            record["previous_size"] = found->second;
+            set_member(record, "previous_size", found->second);
     });
-    answer["previous_scan_time"] = earlier ? Json(earlier->scan.time) : Json(nullptr);
+    set_member(answer, "previous_scan_time", earlier ? Json(earlier->scan.time) : Json(nullptr));
 }
 
 }  // namespace pelmora::history

@@ -67,5 +67,27 @@ TEST(JsonWrite, ArrayOfRecordsEqualsTheOneByOneConversion) {
     }
 }
 
+TEST(JsonWrite, AddingAMemberMovesWhatTheObjectHolds) {
+    Json answer = Json::object();
+    answer["groups"] = many(1000);
+    const Json* first_group = &answer["groups"][0];
+    auto& members = answer.get_ref<Json::object_t&>();
+    members.shrink_to_fit();
+    ASSERT_EQ(members.size(), members.capacity()) << "full, so the next member grows it";
+    set_member(answer, "total", 3);
+    EXPECT_EQ(&answer["groups"][0], first_group) << "the answer was copied to make room";
+    set_member(answer, "count", 1000);
+    set_member(answer, "total", 4);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : answer.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"groups", "total", "count"}));
+    EXPECT_EQ(answer["total"], 4);
+    EXPECT_EQ(answer["groups"], many(1000));
+
+    Json nothing;
+    set_member(nothing, "made", true);
+    EXPECT_EQ(nothing, (Json{{"made", true}}));
+}
+
 }  // namespace
 }  // namespace pelmora
