@@ -3,6 +3,8 @@
 // as the caller chooses, a link to a folder never entered), leaving out every
 // entry a pruning rule names and every non-disk mount. Pruned folders are
 // never opened and pruned files never cost a metadata read.
+#include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,8 +42,11 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     std::string_view root_name = last_component(root_path);
     if (pruned(WalkEntry{root_name, root_path, 0, EntryType::Directory, nullptr})) return {};
 
+    // What each folder found, as runs of files in walk order: a folder's runs
+    // join its parent's by moving the runs, not the files, so each file is
+    // moved once, at the end, instead of once per level of the tree.
     struct Visitor {
-        using Acc = std::vector<T>;
+        using Acc = std::vector<std::vector<T>>;
         const Pruned& pruned;
         const Pick& pick;
         bool with_links;
@@ -54,15 +59,17 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
             // Besides wanted files this sees refused folders (no metadata) and
             // a root that is not a folder (already tested above).
             if (e.stat == nullptr || e.stat->type != EntryType::Regular) return;
-            if (std::optional<T> value = pick(e)) acc.push_back(std::move(*value));
+            std::optional<T> value = pick(e);
+            if (!value) return;
+            if (acc.empty()) acc.emplace_back();
+            acc.back().push_back(std::move(*value));
         }
         void merge(Acc& earlier, Acc&& later) const {
             if (earlier.empty()) {
                 earlier = std::move(later);
                 return;
             }
-            earlier.insert(earlier.end(), std::make_move_iterator(later.begin()),
-                           std::make_move_iterator(later.end()));
+            for (std::vector<T>& run : later) earlier.push_back(std::move(run));
         }
         void child(Acc& acc, Acc&& sub, const WalkEntry&, bool) const { merge(acc, std::move(sub)); }
     };
@@ -73,7 +80,14 @@ std::vector<T> collect_files(const std::filesystem::path& root, const Pruned& pr
     options.cancel = cancel;
     options.unreadable = unreadable;
     options.leave_out = rules;
-    return platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
+    typename Visitor::Acc runs = platform::walk_tree(root, options, Visitor{pruned, pick, with_links}).acc;
+    if (runs.size() == 1) return std::move(runs.front());
+    size_t total = 0;
+    for (const std::vector<T>& run : runs) total += run.size();
+    std::vector<T> found;
+    found.reserve(total);
+    for (std::vector<T>& run : runs) std::ranges::move(run, std::back_inserter(found));
+    return found;
 }
 
 // True when `name` is one of `names`, byte for byte. The names are ASCII, so
