@@ -186,7 +186,8 @@ async function measureOnce() {
       maxFrame: sorted[sorted.length - 1],
       wheelMax: Math.max(...wheel),
       jumpMax: Math.max(...jumps),
-      over50: frames.gaps.filter((gap) => gap > 50).length,
+      // Frames come at 16.7 ms steps: three steps (50.0 ms) are not over 50.
+      over50: frames.gaps.filter((gap) => gap > 51).length,
       idleMax: Math.max(...frames.idle),
       p95,
       idleP95,

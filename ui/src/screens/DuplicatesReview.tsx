@@ -1,4 +1,4 @@
-import { Files, Info, Lock, Star, TriangleExclamationPoint } from 'lucide-react';
+import { Info, Lock, Star, TriangleExclamationPoint } from 'lucide-react';
 import { memo, useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { errorText, readPicture, releasePicture } from '../bridge';
 import type { TaskState } from '../navigation/state';
@@ -252,6 +252,28 @@ interface GroupRowProps {
   onActivate: (id: string) => void;
 }
 
+// Lucide's "files" icon written out once: its component works out the same
+// attributes and classes again for every row that comes into view, over a
+// quarter of what a scrolled frame allocated.
+const GROUP_ICON = (
+  <svg
+    className="review-item-file"
+    width={22}
+    height={22}
+    viewBox="0 0 24 24"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth={2}
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
+    <path d="M15 2h-4a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h8a2 2 0 0 0 2-2V8" />
+    <path d="M16.706 2.706A2.4 2.4 0 0 0 15 2v5a1 1 0 0 0 1 1h5a2.4 2.4 0 0 0-.706-1.706z" />
+    <path d="M5 7a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h8a2 2 0 0 0 1.732-1" />
+  </svg>
+);
+
 /**
  * One group of the list. Memoised: a scroll draws the rows coming into view
  * and leaves the others alone.
@@ -275,7 +297,7 @@ const GroupRow = memo(function GroupRow(props: GroupRowProps) {
       {first && isIconUrl(first.icon) ? (
         <FileIcon icon={first.icon} isPicture />
       ) : (
-        <Files size={22} className="review-item-file" aria-hidden="true" />
+        GROUP_ICON
       )}
       <span className="review-row-text">
         <span className="review-row-name" title={group.preview_name}>

@@ -41,14 +41,23 @@ export class RowHeights {
     if (before !== undefined) this.count(before, -1);
     this.byRow.set(row, height);
     this.count(height, 1);
-    const usual = this.mostCommon() ?? height;
+    // Rows come into view by the dozen each frame: only a row leaving the
+    // usual height asks for a look at all heights.
+    let usual: number;
+    if (before !== undefined && before === usualBefore) usual = this.mostCommon() ?? height;
+    else if (usualBefore === null || this.rowsOf(height) > this.rowsOf(usualBefore)) usual = height;
+    else usual = usualBefore;
     this.usual = usual;
     const moved = assumed === null || Math.abs(assumed - height) > SAME;
     return moved || usualBefore === null || Math.abs(usualBefore - usual) > SAME;
   }
 
+  private rowsOf(height: number): number {
+    return this.rowsWith.get(height) ?? 0;
+  }
+
   private count(height: number, by: number) {
-    const rows = (this.rowsWith.get(height) ?? 0) + by;
+    const rows = this.rowsOf(height) + by;
     if (rows > 0) this.rowsWith.set(height, rows);
     else this.rowsWith.delete(height);
   }
@@ -56,13 +65,13 @@ export class RowHeights {
   /** The height most rows have; on a tie the current one stays. */
   private mostCommon(): number | null {
     let best = this.usual;
-    let most = best === null ? 0 : (this.rowsWith.get(best) ?? 0);
-    for (const [height, rows] of this.rowsWith) {
+    let most = best === null ? 0 : this.rowsOf(best);
+    this.rowsWith.forEach((rows, height) => {
       if (rows > most) {
         best = height;
         most = rows;
       }
-    }
+    });
     return best;
   }
 }

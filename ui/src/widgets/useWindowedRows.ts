@@ -120,7 +120,9 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
       if (known) return known;
       if (rowRefs.size > 4 * (winRef.current.end - winRef.current.start) + 64) {
         const { start, end } = winRef.current;
-        for (const other of rowRefs.keys()) if (other < start || other >= end) rowRefs.delete(other);
+        rowRefs.forEach((_, other) => {
+          if (other < start || other >= end) rowRefs.delete(other);
+        });
       }
       const ref = (element: HTMLElement | null) => {
         if (element) {
@@ -153,11 +155,11 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
 
   // A row asked for by the keyboard is focused once drawn.
   useLayoutEffect(() => {
-    for (const [index, row] of rows.current) {
-      if (row.isConnected && index < count) continue;
+    rows.current.forEach((row, index) => {
+      if (row.isConnected && index < count) return;
       observer?.unobserve(row);
       rows.current.delete(index);
-    }
+    });
     const wanted = pendingFocus.current;
     const target = wanted === null ? undefined : rows.current.get(wanted);
     if (target?.isConnected) {
