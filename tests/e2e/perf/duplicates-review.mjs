@@ -9,10 +9,14 @@
 // clock, which a busy machine stretches.
 //
 // Usage: PELMORA_BINARY=build/pelmora node tests/e2e/perf/duplicates-review.mjs [group-count] [runs]
-// (after `scripts/build`, which embeds the interface).
+// (after `scripts/build`, which embeds the interface). PROFILE=1 prints the
+// phases' main-thread profiles; TRACE=1 prints where the slowest scrolled
+// frames spent their time, thread by thread, from Chromium's trace
+// (TRACE_FILE=<path> keeps the last run's trace).
 import http from 'node:http';
 import { openApp } from '../lib/harness.mjs';
 import { syntheticDuplicates } from './duplicateGroups.mjs';
+import { busyPerFrame, describeFrames, saveTrace, slowFrames, startTrace } from './frameTrace.mjs';
 
 const groupCount = Number(process.argv[2] ?? 100000);
 const runs = Number(process.argv[3] ?? 3);
@@ -124,16 +128,20 @@ async function measureOnce() {
     const selected = await page.locator('.review-selection').innerText();
 
     // Scrolling: a fast wheel through the list, then jumps to its middle and end.
+    const stopTrace = process.env.TRACE ? await startTrace(cdp) : null;
     before = await metrics();
-    const frames = await profiled(cdp, 'scrolling', () => page.evaluate(async () => {
+    const frames = await profiled(cdp, 'scrolling', () => page.evaluate(async (marked) => {
       const list = document.querySelector('[role=listbox][aria-label="Duplicate groups"]');
       const gaps = [];
       let last = await new Promise((r) => requestAnimationFrame(r));
+      let counted = 0;
       const step = async (move) => {
         move();
         const now = await new Promise((r) => requestAnimationFrame(r));
         gaps.push(now - last);
         last = now;
+        // Each counted frame's end, for the trace (frame n is the gap before mark n).
+        if (marked) performance.mark(`scroll-frame-${(counted += 1)}`);
       };
       // Frames with nothing to do: what the machine gives at the moment.
       for (let i = 0; i < 60; i += 1) await step(() => {});
@@ -144,8 +152,21 @@ async function measureOnce() {
       const drawn = list.querySelectorAll('[role=option]').length;
       const tabStops = list.querySelectorAll('[tabindex="0"]').length;
       return { gaps, idle, drawn, tabStops };
-    }));
+    }, Boolean(stopTrace)));
     const scrollCpu = cpuSince(before, await metrics()) / (frames.gaps.length + frames.idle.length);
+    if (stopTrace) {
+      const events = await stopTrace();
+      // Marks 1-60 end the idle frames; the scrolled ones follow the 60th.
+      const scrolled = events.filter((event) => !/^scroll-frame-([1-9]|[1-5]\d)$/.test(event.name ?? ''));
+      console.error(`-- slowest scrolled frames (trace)\n${describeFrames(slowFrames(scrolled, 'scroll-frame-', 5))}`);
+      const busy = busyPerFrame(events, 'scroll-frame-', 60);
+      console.error(`-- busy time per scrolled frame (trace)\n${busy.map(({ thread, wall, cpu }) => `   busy ${wall.toFixed(2).padStart(6)} ms, CPU ${cpu.toFixed(2).padStart(6)} ms  ${thread}`).join('\n')}`);
+      if (process.env.TRACE_FILE) await saveTrace(events, process.env.TRACE_FILE);
+    }
+    // Gaps 300-303 are the jumps: the frame after one draws a whole new
+    // window of rows, as dragging the scroll bar's thumb does.
+    const jumps = frames.gaps.slice(300, 304);
+    const wheel = [...frames.gaps.slice(0, 300), ...frames.gaps.slice(304)];
     const sorted = [...frames.gaps].sort((a, b) => a - b);
     const p95 = sorted[Math.floor(sorted.length * 0.95)];
     const idleSorted = [...frames.idle].sort((a, b) => a - b);
@@ -163,6 +184,11 @@ async function measureOnce() {
       newestCpu,
       selected,
       maxFrame: sorted[sorted.length - 1],
+      wheelMax: Math.max(...wheel),
+      jumpMax: Math.max(...jumps),
+      // Frames come at 16.7 ms steps: three steps (50.0 ms) are not over 50.
+      over50: frames.gaps.filter((gap) => gap > 51).length,
+      idleMax: Math.max(...frames.idle),
       p95,
       idleP95,
       scrollCpu,
@@ -198,8 +224,12 @@ line('"Keep: Newest" over every group (click to painted frame), ms', 'newest');
 line('  main-thread CPU, ms', 'newestCpu');
 console.log(`after "Newest": ${samples[0].selected.replace(/\s+/g, ' ')}`);
 line('scrolling, longest frame, ms', 'maxFrame');
+line('  by the wheel (360 frames), ms', 'wheelMax');
+line('  the frame after a jump (4 frames), ms', 'jumpMax');
+line('  frames over 50 ms (of 364)', 'over50');
 line('scrolling, 95th percentile frame, ms', 'p95');
 line('  the same with nothing scrolled (the machine at the time), ms', 'idleP95');
+line('  the longest with nothing scrolled, ms', 'idleMax');
 line('  main-thread CPU per frame while scrolling, ms', 'scrollCpu');
 console.log(`group rows drawn: ${samples.map((s) => s.drawn).join(' ')}; tab stops in the list: ${samples.map((s) => s.tabStops).join(' ')}`);
 line('JS heap used after GC, MB', 'heapMb');

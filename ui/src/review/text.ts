@@ -1,8 +1,12 @@
 // Small text rules shared by the review screens.
 
+// One formatter for all: toLocaleString builds a new one per call, which
+// showed in the profile of a scrolled list (two counts per drawn row).
+const COUNT_FORMAT = new Intl.NumberFormat('en-US');
+
 /** Whole numbers with thousands separators: 12,847. */
 export function formatCount(count: number): string {
-  return count.toLocaleString('en-US');
+  return COUNT_FORMAT.format(count);
 }
 
 /** "1 file", "2 files". */

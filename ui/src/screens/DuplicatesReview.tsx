@@ -1,5 +1,5 @@
-import { Files, Info, Lock, Star, TriangleExclamationPoint } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
+import { Info, Lock, Star, TriangleExclamationPoint } from 'lucide-react';
+import { memo, useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { errorText, readPicture, releasePicture } from '../bridge';
 import type { TaskState } from '../navigation/state';
 import { duplicatesFigure } from '../review/figures';
@@ -220,47 +220,100 @@ function GroupList({ groups, remaining, selected, activeId, onActivate }: GroupL
       <div ref={rows.startRef} style={{ height: before }} aria-hidden="true" />
       {groups.slice(start, end).map((group, offset) => {
         const index = start + offset;
-        const first = group.files[0];
-        const left = remaining[index] ?? group;
-        const isActive = group.id === activeId;
-        const marked = group.files.some((file) => selected.has(file.path));
         return (
-          <div
+          <GroupRow
             key={group.id}
-            ref={rows.rowRef(index)}
-            className={`review-row${isActive ? ' review-row-active' : ''}${marked ? ' review-row-marked' : ''}`}
-            role="option"
-            aria-selected={isActive}
-            aria-setsize={groups.length}
-            aria-posinset={index + 1}
-            tabIndex={index === activeIndex ? 0 : -1}
-            data-group={group.id}
-            onClick={() => onActivate(group.id)}
-          >
-            {first && isIconUrl(first.icon) ? (
-              <FileIcon icon={first.icon} isPicture />
-            ) : (
-              <Files size={22} className="review-item-file" aria-hidden="true" />
-            )}
-            <span className="review-row-text">
-              <span className="review-row-name" title={group.preview_name}>
-                <span className="review-item-name-text">{group.preview_name}</span>
-              </span>
-              <span className="review-row-sub">
-                {countOf(group.file_count, 'copy', 'copies')} • {formatSize(group.size)} each
-              </span>
-            </span>
-            <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
-            <span className="review-chevron" aria-hidden="true">
-              ›
-            </span>
-          </div>
+            group={group}
+            left={remaining[index] ?? group}
+            selected={selected}
+            index={index}
+            count={groups.length}
+            isActive={group.id === activeId}
+            isTabStop={index === activeIndex}
+            rowRef={rows.rowRef(index)}
+            onActivate={onActivate}
+          />
         );
       })}
       <div style={{ height: after }} aria-hidden="true" />
     </div>
   );
 }
+
+interface GroupRowProps {
+  group: DuplicateGroup;
+  left: DuplicateGroup;
+  selected: ReadonlySet<string>;
+  index: number;
+  count: number;
+  isActive: boolean;
+  isTabStop: boolean;
+  rowRef: (element: HTMLElement | null) => void;
+  onActivate: (id: string) => void;
+}
+
+// Lucide's "files" icon written out once: its component works out the same
+// attributes and classes again for every row that comes into view, over a
+// quarter of what a scrolled frame allocated.
+const GROUP_ICON = (
+  <svg
+    className="review-item-file"
+    width={22}
+    height={22}
+    viewBox="0 0 24 24"
+    fill="none"
+    stroke="currentColor"
+    strokeWidth={2}
+    strokeLinecap="round"
+    strokeLinejoin="round"
+    aria-hidden="true"
+  >
+    <path d="M15 2h-4a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h8a2 2 0 0 0 2-2V8" />
+    <path d="M16.706 2.706A2.4 2.4 0 0 0 15 2v5a1 1 0 0 0 1 1h5a2.4 2.4 0 0 0-.706-1.706z" />
+    <path d="M5 7a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h8a2 2 0 0 0 1.732-1" />
+  </svg>
+);
+
+/**
+ * One group of the list. Memoised: a scroll draws the rows coming into view
+ * and leaves the others alone.
+ */
+const GroupRow = memo(function GroupRow(props: GroupRowProps) {
+  const { group, left, selected, index, count, isActive, isTabStop, rowRef, onActivate } = props;
+  const first = group.files[0];
+  const marked = group.files.some((file) => selected.has(file.path));
+  return (
+    <div
+      ref={rowRef}
+      className={`review-row${isActive ? ' review-row-active' : ''}${marked ? ' review-row-marked' : ''}`}
+      role="option"
+      aria-selected={isActive}
+      aria-setsize={count}
+      aria-posinset={index + 1}
+      tabIndex={isTabStop ? 0 : -1}
+      data-group={group.id}
+      onClick={() => onActivate(group.id)}
+    >
+      {first && isIconUrl(first.icon) ? (
+        <FileIcon icon={first.icon} isPicture />
+      ) : (
+        GROUP_ICON
+      )}
+      <span className="review-row-text">
+        <span className="review-row-name" title={group.preview_name}>
+          <span className="review-item-name-text">{group.preview_name}</span>
+        </span>
+        <span className="review-row-sub">
+          {countOf(group.file_count, 'copy', 'copies')} • {formatSize(group.size)} each
+        </span>
+      </span>
+      <span className="ui-badge ui-badge-purple">{STRATEGY_LABELS[groupStrategy(left, selected)]}</span>
+      <span className="review-chevron" aria-hidden="true">
+        ›
+      </span>
+    </div>
+  );
+});
 
 interface GroupDetailProps {
   group: DuplicateGroup;

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { RowHeights } from './rowHeights';
 import { rowOffsets, rowWindow, sameWindow, scrollToShow, type RowWindow } from './windowing';
 
 export interface WindowedRows {
@@ -30,8 +31,7 @@ function settle(row: HTMLElement, focus: boolean) {
 export function useWindowedRows(count: number, estimate: number, reset: unknown): WindowedRows {
   const scroller = useRef<HTMLElement | null>(null);
   const rows = useRef(new Map<number, HTMLElement>());
-  const measured = useRef(new Map<number, number>());
-  const typical = useRef<number | null>(null);
+  const measured = useRef(new RowHeights());
   // Where the first row starts inside the scrolled content (a table's head
   // or the list's padding comes before it).
   const origin = useRef(0);
@@ -45,11 +45,11 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
   const lastReset = useRef(reset);
   if (lastReset.current !== reset) {
     lastReset.current = reset;
-    measured.current = new Map();
+    measured.current = new RowHeights(measured.current.typical);
   }
 
   const offsets = useMemo(
-    () => rowOffsets(count, typical.current ?? estimate, measured.current),
+    () => rowOffsets(count, measured.current.typical ?? estimate, measured.current.measured),
     // `heights` counts the measurements that changed something.
     [count, estimate, heights, reset],
   );
@@ -95,16 +95,7 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
       if (index === undefined || !entry.target.isConnected) continue;
       const height = entry.borderBoxSize?.[0]?.blockSize ?? (entry.target as HTMLElement).offsetHeight;
       if (height === 0) continue;
-      if (typical.current === null) {
-        typical.current = height;
-        changed = true;
-      }
-      const known = measured.current.get(index) ?? typical.current;
-      if (Math.abs(known - height) > 0.5) {
-        if (Math.abs(height - typical.current) <= 0.5) measured.current.delete(index);
-        else measured.current.set(index, height);
-        changed = true;
-      }
+      if (measured.current.record(index, height)) changed = true;
     }
     const element = scroller.current;
     if (element && spacer.current?.isConnected) {
@@ -119,18 +110,34 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
   const observer = useMemo(() => (typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure)), [measure]);
   useEffect(() => () => observer?.disconnect(), [observer]);
 
+  // One callback per row for as long as it is drawn: a new one on every
+  // drawing would detach and attach every row's ref, and a memoised row
+  // component would draw again for nothing.
+  const rowRefs = useMemo(() => new Map<number, (element: HTMLElement | null) => void>(), [observer]);
   const rowRef = useCallback(
-    (index: number) => (element: HTMLElement | null) => {
-      if (element) {
-        if (rows.current.get(index) !== element) observer?.observe(element);
-        rows.current.set(index, element);
-        indexOf.current.set(element, index);
-      } else if (rows.current.get(index)?.isConnected === false) {
-        observer?.unobserve(rows.current.get(index)!);
-        rows.current.delete(index);
+    (index: number) => {
+      const known = rowRefs.get(index);
+      if (known) return known;
+      if (rowRefs.size > 4 * (winRef.current.end - winRef.current.start) + 64) {
+        const { start, end } = winRef.current;
+        rowRefs.forEach((_, other) => {
+          if (other < start || other >= end) rowRefs.delete(other);
+        });
       }
+      const ref = (element: HTMLElement | null) => {
+        if (element) {
+          if (rows.current.get(index) !== element) observer?.observe(element);
+          rows.current.set(index, element);
+          indexOf.current.set(element, index);
+        } else if (rows.current.get(index)?.isConnected === false) {
+          observer?.unobserve(rows.current.get(index)!);
+          rows.current.delete(index);
+        }
+      };
+      rowRefs.set(index, ref);
+      return ref;
     },
-    [observer],
+    [observer, rowRefs],
   );
 
   /** On the spacer before the rows: where the rows start. */
@@ -148,11 +155,11 @@ export function useWindowedRows(count: number, estimate: number, reset: unknown)
 
   // A row asked for by the keyboard is focused once drawn.
   useLayoutEffect(() => {
-    for (const [index, row] of rows.current) {
-      if (row.isConnected && index < count) continue;
+    rows.current.forEach((row, index) => {
+      if (row.isConnected && index < count) return;
       observer?.unobserve(row);
       rows.current.delete(index);
-    }
+    });
     const wanted = pendingFocus.current;
     const target = wanted === null ? undefined : rows.current.get(wanted);
     if (target?.isConnected) {
