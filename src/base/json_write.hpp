@@ -7,7 +7,10 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -18,11 +21,127 @@ namespace pelmora {
 // Lists at least this long are worth the threads.
 inline constexpr size_t kParallelJsonItems = 256;
 
+namespace detail {
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// starts at s[i], or 0 (overlong forms, surrogates and code points beyond
+// U+10FFFF are not well-formed).
+inline size_t utf8_sequence(std::string_view s, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// True when `text` is written as it stands between the quotes: nothing to
+// escape, well-formed UTF-8, and ASCII only when the output must be.
+inline bool written_verbatim(std::string_view text, bool ensure_ascii) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\' || (ensure_ascii && c == 0x7F)) return false;
+            ++i;
+            continue;
+        }
+        const size_t length = ensure_ascii ? 0 : utf8_sequence(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+inline void append_string(std::string& out, const std::string& text, bool ensure_ascii) {
+    if (written_verbatim(text, ensure_ascii)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    // Escapes and damaged text: the library's own rules, exactly.
+    out += Json(text).dump(-1, ' ', ensure_ascii, Json::error_handler_t::replace);
+}
+
+// Appends the compact text of `value`. Most of an answer is plain paths and
+// names, which are copied as they are; what needs escaping or is not a
+// string or an integer is left to Json::dump.
+inline void append_compact(std::string& out, const Json& value, bool ensure_ascii) {
+    switch (value.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+                if (!first) out += ',';
+                first = false;
+                append_string(out, key, ensure_ascii);
+                out += ':';
+                append_compact(out, member, ensure_ascii);
+            }
+            out += '}';
+            return;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& element : value.get_ref<const Json::array_t&>()) {
+                if (!first) out += ',';
+                first = false;
+                append_compact(out, element, ensure_ascii);
+            }
+            out += ']';
+            return;
+        }
+        case Json::value_t::string:
+            append_string(out, value.get_ref<const std::string&>(), ensure_ascii);
+            return;
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_integer: {
+            char digits[24];
+            const auto written =
+                value.is_number_unsigned()
+                    ? std::to_chars(digits, digits + sizeof digits, value.get<uint64_t>())
+                    : std::to_chars(digits, digits + sizeof digits, value.get<int64_t>());
+            out.append(digits, written.ptr);
+            return;
+        }
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::null:
+            out += "null";
+            return;
+        default:
+            out += value.dump(-1, ' ', ensure_ascii, Json::error_handler_t::replace);
+            return;
+    }
+}
+
+}  // namespace detail
+
 // The compact text of `value`, as value.dump(-1, ' ', ensure_ascii,
 // replace): invalid UTF-8 is written as U+FFFD.
 inline std::string json_text(const Json& value, bool ensure_ascii = false) {
     auto plain = [ensure_ascii](const Json& v) {
-        return v.dump(-1, ' ', ensure_ascii, Json::error_handler_t::replace);
+        std::string out;
+        detail::append_compact(out, v, ensure_ascii);
+        return out;
     };
     if (value.is_object()) {
         std::string out = "{";
@@ -30,7 +149,7 @@ inline std::string json_text(const Json& value, bool ensure_ascii = false) {
         for (const auto& [key, member] : value.items()) {
             if (!first) out += ',';
             first = false;
-            out += plain(Json(key));
+            detail::append_string(out, key, ensure_ascii);
             out += ':';
             out += json_text(member, ensure_ascii);
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ TEST(JsonWrite, TextEqualsDumpForSmallAndLongLists) {
         many(3 * kParallelJsonItems + 5),
         Json{{"groups", many(1000)}, {"total \"groups\"", 1000}, {"empty", Json::array()}},
         Json::array({many(kParallelJsonItems + 1), Json{{"inner", many(kParallelJsonItems + 2)}}}),
+        // Text on the edges of what is copied as it stands, and every kind of value.
+        Json::array({"", "plain/path name.txt", "\x7f", "\U0001F4C4 icon", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                     "\xC0\xAF overlong", "\xE0\x80\x80", "\xF0\x80\x80\x80", "\xED\xA0\x80 surrogate", "\xED\x9F\xBF",
+                     "\x80 lone", "cut \xE6\x97", "\xF5\x80", "tab\tquote\"back\\slash", std::string("nul\0in", 6)}),
+        Json{{"key \"quoted\" \xff", -42}, {"max", UINT64_MAX}, {"min", INT64_MIN}, {"zero", 0}, {"ratio", 0.1},
+             {"negative zero", -0.0}, {"yes", true}, {"no", false}, {"nothing", nullptr}},
     };
     for (const Json& value : cases) {
         for (bool ascii : {false, true}) {
