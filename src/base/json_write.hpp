@@ -81,8 +81,10 @@ inline void append_string(std::string& out, const std::string& text, bool ensure
 
 // Appends the compact text of `value`. Most of an answer is plain paths and
 // names, which are copied as they are; what needs escaping or is not a
-// string or an integer is left to Json::dump.
-inline void append_compact(std::string& out, const Json& value, bool ensure_ascii) {
+// string or an integer is left to Json::dump. With `split`, a long list (at
+// any depth: a few duplicate groups may hold thousands of copies each) is
+// written on several threads, each element on its own.
+inline void append_json(std::string& out, const Json& value, bool ensure_ascii, bool split) {
     switch (value.type()) {
         case Json::value_t::object: {
             out += '{';
@@ -92,18 +94,30 @@ inline void append_compact(std::string& out, const Json& value, bool ensure_asci
                 first = false;
                 append_string(out, key, ensure_ascii);
                 out += ':';
-                append_compact(out, member, ensure_ascii);
+                append_json(out, member, ensure_ascii, split);
             }
             out += '}';
             return;
         }
         case Json::value_t::array: {
+            const auto& elements = value.get_ref<const Json::array_t&>();
+            std::vector<std::string> parts;
+            if (split && elements.size() >= kParallelJsonItems) {
+                parts.resize(elements.size());
+                tbb::parallel_for(size_t{0}, parts.size(),
+                                  [&](size_t i) { append_json(parts[i], elements[i], ensure_ascii, false); });
+                size_t length = parts.size() + 1;
+                for (const std::string& part : parts) length += part.size();
+                out.reserve(out.size() + length);
+            }
             out += '[';
-            bool first = true;
-            for (const Json& element : value.get_ref<const Json::array_t&>()) {
-                if (!first) out += ',';
-                first = false;
-                append_compact(out, element, ensure_ascii);
+            for (size_t i = 0; i < elements.size(); ++i) {
+                if (i > 0) out += ',';
+                if (parts.empty()) {
+                    append_json(out, elements[i], ensure_ascii, split);
+                } else {
+                    out += parts[i];
+                }
             }
             out += ']';
             return;
@@ -138,48 +152,8 @@ inline void append_compact(std::string& out, const Json& value, bool ensure_asci
 // The compact text of `value`, as value.dump(-1, ' ', ensure_ascii,
 // replace): invalid UTF-8 is written as U+FFFD.
 inline std::string json_text(const Json& value, bool ensure_ascii = false) {
-    auto plain = [ensure_ascii](const Json& v) {
-        std::string out;
-        detail::append_compact(out, v, ensure_ascii);
-        return out;
-    };
-    if (value.is_object()) {
-        std::string out = "{";
-        bool first = true;
-        for (const auto& [key, member] : value.items()) {
-            if (!first) out += ',';
-            first = false;
-            detail::append_string(out, key, ensure_ascii);
-            out += ':';
-            out += json_text(member, ensure_ascii);
-        }
-        out += '}';
-        return out;
-    }
-    if (!value.is_array()) return plain(value);
-    if (value.size() < kParallelJsonItems) {
-        // A short list may still hold long ones: a few duplicate groups of
-        // thousands of copies each.
-        std::string out = "[";
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (i > 0) out += ',';
-            out += json_text(value[i], ensure_ascii);
-        }
-        out += ']';
-        return out;
-    }
-    std::vector<std::string> parts(value.size());
-    tbb::parallel_for(size_t{0}, parts.size(), [&](size_t i) { parts[i] = plain(value[i]); });
-    size_t length = parts.size() + 1;
-    for (const std::string& part : parts) length += part.size();
     std::string out;
-    out.reserve(length);
-    out += '[';
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += ',';
-        out += parts[i];
-    }
-    out += ']';
+    detail::append_json(out, value, ensure_ascii, true);
     return out;
 }
 

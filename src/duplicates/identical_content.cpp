@@ -152,17 +152,16 @@ private:
     // The prints the ledger knows, by the candidate a file is read from;
     // filled before the reading starts, only read afterwards.
     void look_up(const std::vector<SizeRun>& runs) {
-        std::vector<size_t> asked;
+        std::vector<const Candidate*> files;
         for (const SizeRun& run : runs) {
             std::vector<Unit> units = units_of(run);
             if (units.size() < 2) continue;
-            for (const Unit& unit : units) asked.push_back(unit.read_from);
+            for (const Unit& unit : units) files.push_back(&candidates_[unit.read_from]);
         }
-        std::vector<const Candidate*> files;
-        files.reserve(asked.size());
-        for (size_t c : asked) files.push_back(&candidates_[c]);
-        known_.reserve(asked.size());
-        ledger_->look_up(files, [&](size_t i, ContentPrint print) { known_.emplace(asked[i], std::move(print)); });
+        known_.reserve(files.size());
+        ledger_->look_up(files, [&](size_t i, ContentPrint print) {
+            known_.emplace(static_cast<size_t>(files[i] - candidates_.data()), std::move(print));
+        });
     }
 
     // The digests of files read whole that matched no other, for the store
